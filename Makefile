@@ -1,0 +1,23 @@
+# Thin wrapper over the CMake presets: `make run` opens the viewer, `make test` runs every test.
+PRESET ?= default
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+# Started from the repository root, so that sprites/ is found beside the working directory.
+run: build
+	./build/gridcaster
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)

@@ -1,0 +1,27 @@
+// Application shell: start-up, the paced frame loop with its status line, and shutdown.
+// Owns the video surface, the event record and the frame-rate figure.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+// The window's 400 x 300 software surface with 4 bytes per pixel. Owned by SDL.
+extern SDL_Surface* SYS_SCREEN;
+
+// The one event record that every poll fills.
+extern SDL_Event* SYS_EVENT;
+
+// Frame-rate figure of the last frame: 30 / dt * 33, so a 33 ms frame gives 30.
+extern float ST;
+
+// Start-up: SDL video, the window, the hidden cursor, the event record, the textures, the map.
+// Any failure of SDL prints one line on stderr and exits with status 1.
+void INITALL();
+
+// Clears the console and writes the status line for a frame of dt milliseconds,
+// for example "33 30.000" (no line break).
+void STATUS_LINE(uint32_t dt);
+
+// The whole program: start-up, the frame loop until the run flag falls, shutdown.
+// Returns the exit status.
+int RUN();

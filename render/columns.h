@@ -1,0 +1,18 @@
+// Column drawing and depth buffer: writes each column's ceiling, wall slice and floor
+// straight into the surface's pixels. The only code that touches pixel memory.
+#pragma once
+
+#include <cstdint>
+
+constexpr int COL_WIDTH = 400;
+constexpr int COL_HEIGHT = 300;
+constexpr int COL_HORIZON = 150;
+
+// Depth of every pixel of each column (rows 0 ... 299) and of the column itself (row 300),
+// in hundredths of a cell: all 301 entries of a column hold trunc(100 * perpDist).
+extern int16_t ZBUFFER[COL_WIDTH][COL_HEIGHT + 1];
+
+// Draws column c of the frame for a ray that met the cell character hit across a grid
+// line of axis side (0: x, 1: y) at perpendicular distance perpDist.
+void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
+                 float posX, float posY);

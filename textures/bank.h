@@ -1,0 +1,18 @@
+// Texture bank: one texture per wall letter as loaded, and a darkened copy of each,
+// filled once at start-up.
+#pragma once
+
+#include "textures/texture.h"
+
+constexpr int SPR_LETTERS = 26;
+
+// SPR_WT[shade][letter - 'A']: shade 0 as loaded, shade 1 darkened (walls met across a
+// y grid line). Both shades of a letter have the same W and H.
+extern TTEXTURE SPR_WT[2][SPR_LETTERS];
+
+// A copy of t with each used pixel's three channels halved, rounding down, and the top
+// byte cleared. Pixels outside W x H are copied unchanged.
+TTEXTURE DARKWALL(TTEXTURE t);
+
+// Loads wA.bmp ... wZ.bmp in alphabetical order into the bank, with their dark copies.
+void LOADWALLS();

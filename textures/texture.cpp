@@ -1,0 +1,155 @@
+// Wall texture loading: the open test, a check of the BMP header against the file size,
+// SDL's decoder, the crop to 128 x 128 and the colour read of each pixel.
+#include "textures/texture.h"
+
+#include "app/console.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+uint32_t TEX_LE16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+uint32_t TEX_LE32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint32_t TEX_BI_RGB = 0;
+constexpr uint32_t TEX_BI_BITFIELDS = 3;
+
+// Run-length data can encode any area in a few bytes, so its area is bounded directly.
+constexpr int64_t TEX_MAXCOMPRESSEDAREA = int64_t{4096} * 4096;
+
+} // namespace
+
+bool EXISTFILE(const char* path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    return regular;
+}
+
+uint32_t SDL_GETPIXEL(SDL_Surface* surface, uint16_t x, uint16_t y) {
+    int bpp = surface->format->BytesPerPixel;
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * bpp;
+    switch (bpp) {
+    case 1:
+        return p[0];
+    case 2:
+        return *reinterpret_cast<const uint16_t*>(p);
+    case 3:
+        return p[0] + p[1] * 256u + p[2] * 65536u;
+    case 4:
+        return *reinterpret_cast<const uint32_t*>(p);
+    default:
+        return 0;
+    }
+}
+
+const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
+    if (len < 26 || head[0] != 'B' || head[1] != 'M') return "not a BMP file";
+    int64_t offset = TEX_LE32(head + 10);
+    uint32_t headerSize = TEX_LE32(head + 14);
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t bits = 0;
+    uint32_t compression = TEX_BI_RGB;
+    if (headerSize == 12) {
+        width = TEX_LE16(head + 18);
+        height = TEX_LE16(head + 20);
+        bits = TEX_LE16(head + 24);
+    } else {
+        if (len < 54) return "the BMP header is truncated";
+        width = static_cast<int32_t>(TEX_LE32(head + 18));
+        height = static_cast<int32_t>(TEX_LE32(head + 22));
+        bits = TEX_LE16(head + 28);
+        compression = TEX_LE32(head + 30);
+    }
+    height = std::abs(height); // negative heights mark top-down images
+    if (width <= 0 || height <= 0) return "the BMP header gives no pixels";
+    if (width > TEX_MAXSIDE || height > TEX_MAXSIDE) return "the BMP header claims an image wider or taller than 16384 pixels";
+    if (bits == 0 || bits > 32) return "the BMP header gives an unsupported pixel depth";
+    if (compression == TEX_BI_RGB || compression == TEX_BI_BITFIELDS) {
+        int64_t rowBytes = (width * bits + 31) / 32 * 4;
+        if (offset + height * rowBytes > fileSize) return "the BMP pixel data is truncated";
+    } else if (width * height > TEX_MAXCOMPRESSEDAREA) {
+        return "the compressed BMP image is too large";
+    }
+    return nullptr;
+}
+
+SDL_Surface* TEX_DECODE(SDL_RWops* rw, int64_t fileSize) {
+    uint8_t head[54] = {};
+    size_t got = SDL_RWread(rw, head, 1, sizeof head);
+    if (const char* why = TEX_CHECKHEADER(head, got, fileSize)) {
+        SDL_SetError("%s", why);
+        return nullptr;
+    }
+    if (SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) return nullptr;
+    SDL_Surface* surface = SDL_LoadBMP_RW(rw, 0);
+    if (surface == nullptr) return nullptr;
+    int bpp = surface->format->BytesPerPixel;
+    if (surface->w <= 0 || surface->h <= 0 || bpp < 1 || bpp > 4) {
+        SDL_FreeSurface(surface);
+        SDL_SetError("the decoded image has no usable pixels");
+        return nullptr;
+    }
+    return surface;
+}
+
+TTEXTURE TEX_FROMSURFACE(SDL_Surface* surface) {
+    TTEXTURE t{};
+    t.W = static_cast<uint8_t>(std::min(surface->w, TEX_SIZE));
+    t.H = static_cast<uint8_t>(std::min(surface->h, TEX_SIZE));
+    SDL_LockSurface(surface);
+    for (uint16_t x = 0; x < t.W; ++x) {
+        for (uint16_t y = 0; y < t.H; ++y) {
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(SDL_GETPIXEL(surface, x, y), surface->format, &r, &g, &b);
+            t.PIX[x][y] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return t;
+}
+
+TTEXTURE TEX_ABSENT() {
+    TTEXTURE t{};
+    t.W = 1;
+    t.H = 1;
+    t.PIX[0][0] = TEX_MISSING;
+    return t;
+}
+
+std::string TEX_PATH(const char* name) { return std::string("sprites/") + name + ".bmp"; }
+
+TTEXTURE LOADWALL(const char* name) {
+    std::string path = TEX_PATH(name);
+    if (!EXISTFILE(path.c_str())) return TEX_ABSENT();
+    SDL_Surface* surface = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+        int64_t fileSize = SDL_RWseek(rw, 0, RW_SEEK_END);
+        if (fileSize >= 0 && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
+            surface = TEX_DECODE(rw, fileSize);
+        }
+        SDL_RWclose(rw);
+    }
+    if (surface == nullptr) {
+        CON_ERRORLN(("cannot decode " + path + ": " + SDL_GetError()).c_str());
+        return TEX_ABSENT();
+    }
+    std::string report = path + " " + std::to_string(surface->pitch) + " div " +
+                         std::to_string(surface->format->BytesPerPixel) + "=" +
+                         std::to_string(surface->w);
+    CON_WRITELN(report.c_str());
+    TTEXTURE t = TEX_FROMSURFACE(surface);
+    SDL_FreeSurface(surface);
+    return t;
+}

@@ -1,0 +1,63 @@
+// Camera state and the frame step: turning, walking, keeping the camera inside the map,
+// then rendering and presenting the frame.
+#include "world/camera.h"
+
+#include "app/events.h"
+#include "app/shell.h"
+#include "render/raycast.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+
+float CAM_X = 1.5f;
+float CAM_Y = 1.5f;
+uint16_t CAM_DIR = 0;
+float CAM_VX = 1.0f;
+float CAM_VY = 0.0f;
+
+namespace {
+
+// The degree-to-radian factor as written (ten significant digits), in double precision.
+constexpr double CAM_DEG = 0.0174532925;
+
+void CAM_DIRECTION() {
+    CAM_VX = static_cast<float>(std::cos(CAM_DIR * CAM_DEG));
+    CAM_VY = static_cast<float>(std::sin(CAM_DIR * CAM_DEG));
+}
+
+} // namespace
+
+void CAM_PLACE(float x, float y, uint16_t dir) {
+    CAM_X = x;
+    CAM_Y = y;
+    CAM_DIR = static_cast<uint16_t>(dir % 360);
+    CAM_DIRECTION();
+}
+
+void CAM_STEP() {
+    if (KEYPRESS[SDLK_LEFT] > 0) {
+        CAM_DIR = static_cast<uint16_t>(CAM_DIR >= 5 ? CAM_DIR - 5 : CAM_DIR + 355);
+    }
+    if (KEYPRESS[SDLK_RIGHT] > 0) CAM_DIR = static_cast<uint16_t>(CAM_DIR + 5);
+    CAM_DIR = static_cast<uint16_t>(CAM_DIR % 360);
+    CAM_DIRECTION();
+    if (KEYPRESS[SDLK_UP] > 0) {
+        CAM_X = CAM_X + CAM_VX / 10.0f;
+        CAM_Y = CAM_Y + CAM_VY / 10.0f;
+    }
+    if (KEYPRESS[SDLK_DOWN] > 0) {
+        CAM_X = CAM_X - CAM_VX / 10.0f;
+        CAM_Y = CAM_Y - CAM_VY / 10.0f;
+    }
+    // The camera walks through walls, but never out of the open interior, so every ray
+    // starts inside the border and meets it before leaving the grid.
+    CAM_X = std::clamp(CAM_X, CAM_MIN, CAM_MAX);
+    CAM_Y = std::clamp(CAM_Y, CAM_MIN, CAM_MAX);
+}
+
+void DRAW_ALL() {
+    CAM_STEP();
+    DRAW_RC();
+    SDL_Flip(SYS_SCREEN);
+}

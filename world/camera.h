@@ -1,0 +1,33 @@
+// Camera state and the frame step: turns and moves the camera from the key table,
+// has the renderer draw the frame, and presents it.
+#pragma once
+
+#include <cstdint>
+
+// Position in cell units; kept inside the open interior [1.0, 64.999].
+extern float CAM_X;
+extern float CAM_Y;
+// Heading in whole degrees, 0 ... 359; 0 looks along +x, 90 along +y.
+extern uint16_t CAM_DIR;
+// Unit direction vector, recomputed from CAM_DIR at every step.
+extern float CAM_VX;
+extern float CAM_VY;
+// Length of the camera plane relative to the direction (about 77 degrees across).
+inline constexpr float CAM_FOV = 0.8f;
+// Eye-height figure: 120 puts the eye at half the wall height.
+inline constexpr uint8_t CAM_Z = 120;
+
+inline constexpr float CAM_MIN = 1.0f;
+inline constexpr float CAM_MAX = 64.999f;
+
+// Puts the camera at (x, y) with heading dir and recomputes the direction vector.
+// For tests, benchmarks and tools; the viewer itself starts at (1.5, 1.5), heading 0.
+void CAM_PLACE(float x, float y, uint16_t dir);
+
+// The camera half of a frame: turn 5 degrees per frame on the left or right arrow,
+// recompute the direction, walk a tenth of a cell on the up or down arrow, keep the
+// position inside the interior.
+void CAM_STEP();
+
+// One frame: CAM_STEP, draw the frame into the surface, flip it to the window.
+void DRAW_ALL();
