@@ -1,0 +1,1 @@
+gc_gtest(smoke_test smoke_test.cpp)

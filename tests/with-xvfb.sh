@@ -1,0 +1,20 @@
+#!/bin/bash
+# Runs a command against a private Xvfb server: picks a free display itself (-displayfd),
+# exports DISPLAY, and stops the server afterwards. Usage: with-xvfb.sh command args...
+set -euo pipefail
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/display"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
+xvfb_pid=$!
+cleanup() {
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$fifo_dir"
+}
+trap cleanup EXIT
+read -r -t 20 display <"$fifo_dir/display" || { echo "Xvfb did not start:" >&2; cat "$fifo_dir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+unset SDL_VIDEODRIVER
+status=0
+"$@" || status=$?
+exit "$status"
