@@ -10,7 +10,9 @@
 
 namespace {
 
-[[noreturn]] void CON_FAIL(int err) { _exit(err != 0 ? err : EIO); }
+[[noreturn]] void CON_FAIL(int err) {
+    _exit(err != 0 ? err : EIO);
+}
 
 void CON_RAW(int fd, const char* data, size_t len, bool checked) {
     while (len > 0) {
@@ -31,9 +33,13 @@ void CON_CHECKOUT() {
     if (fcntl(1, F_GETFD) == -1) CON_FAIL(EBADF);
 }
 
-void CON_WRITE(const char* text) { CON_RAW(1, text, std::strlen(text), true); }
+void CON_WRITE(const char* text) {
+    CON_RAW(1, text, std::strlen(text), true);
+}
 
-void CON_ENDLINE() { CON_RAW(1, "\n", 1, true); }
+void CON_ENDLINE() {
+    CON_RAW(1, "\n", 1, true);
+}
 
 void CON_WRITELN(const char* text) {
     std::string line = text;

@@ -11,7 +11,9 @@ bool SYS_CYCLE = true;
 namespace {
 
 // Codes at or above SDLK_LAST are not in the table and are ignored.
-bool KEY_INTABLE(SDLKey k) { return static_cast<unsigned>(k) < SDLK_LAST; }
+bool KEY_INTABLE(SDLKey k) {
+    return static_cast<unsigned>(k) < SDLK_LAST;
+}
 
 } // namespace
 

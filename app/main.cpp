@@ -2,4 +2,6 @@
 // Everything happens in the application shell.
 #include "app/shell.h"
 
-int main() { return RUN(); }
+int main() {
+    return RUN();
+}

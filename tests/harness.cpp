@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
-std::string TEST_SOURCEDIR() { return GC_SOURCE_DIR; }
+std::string TEST_SOURCEDIR() {
+    return GC_SOURCE_DIR;
+}
 
 void TEST_START(const std::string& dir) {
     static bool started = false;

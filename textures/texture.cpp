@@ -13,7 +13,9 @@
 
 namespace {
 
-uint32_t TEX_LE16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t TEX_LE16(const uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
 
 uint32_t TEX_LE32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -74,7 +76,8 @@ const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
     }
     height = std::abs(height); // negative heights mark top-down images
     if (width <= 0 || height <= 0) return "the BMP header gives no pixels";
-    if (width > TEX_MAXSIDE || height > TEX_MAXSIDE) return "the BMP header claims an image wider or taller than 16384 pixels";
+    if (width > TEX_MAXSIDE || height > TEX_MAXSIDE)
+        return "the BMP header claims an image wider or taller than 16384 pixels";
     if (bits == 0 || bits > 32) return "the BMP header gives an unsupported pixel depth";
     if (compression == TEX_BI_RGB || compression == TEX_BI_BITFIELDS) {
         int64_t rowBytes = (width * bits + 31) / 32 * 4;
@@ -128,7 +131,9 @@ TTEXTURE TEX_ABSENT() {
     return t;
 }
 
-std::string TEX_PATH(const char* name) { return std::string("sprites/") + name + ".bmp"; }
+std::string TEX_PATH(const char* name) {
+    return std::string("sprites/") + name + ".bmp";
+}
 
 TTEXTURE LOADWALL(const char* name) {
     std::string path = TEX_PATH(name);
