@@ -69,7 +69,6 @@ void INITALL() {
 }
 
 void STATUS_LINE(uint32_t dt) {
-    CON_CLEAR();
     ST = static_cast<float>(30.0 / static_cast<double>(dt) * 33.0);
     char line[64];
     std::snprintf(line, sizeof line, "%u %2.3f", static_cast<unsigned>(dt),
@@ -87,6 +86,8 @@ int RUN() {
         WINDOWEVENTS();
         DRAW_ALL();
         SDL_Delay(30);
+        // The clear comes before the tick count is read, so the frame's time includes it.
+        CON_CLEAR();
         STATUS_LINE(SDL_GetTicks() - t0);
     }
     delete SYS_EVENT;

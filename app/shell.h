@@ -18,8 +18,8 @@ extern float ST;
 // Any failure of SDL prints one line on stderr and exits with status 1.
 void INITALL();
 
-// Clears the console and writes the status line for a frame of dt milliseconds,
-// for example "33 30.000" (no line break).
+// Sets ST for a frame of dt milliseconds and writes the status line, for example
+// "33 30.000" for 33 ms (no line break). The frame loop clears the console just before.
 void STATUS_LINE(uint32_t dt);
 
 // The whole program: start-up, the frame loop until the run flag falls, shutdown.
