@@ -2,7 +2,7 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test
+.PHONY: all deps configure build run test bench
 
 all: build
 
@@ -21,3 +21,7 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# Frame cost against a fill of the frame's buffers, start-up time, peak resident memory.
+bench: build
+	./build/gridcaster_bench

@@ -1,0 +1,283 @@
+// Benchmarks of the viewer: the frame step at fixed poses against a memset of the frame's
+// buffers measured alternately in the same run, start-up time, and peak resident memory.
+#include "app/events.h"
+#include "app/shell.h"
+#include "render/columns.h"
+#include "render/raycast.h"
+#include "textures/bank.h"
+#include "world/camera.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using BENCH_CLOCK = std::chrono::steady_clock;
+
+std::string BENCH_DIR; // working directory with sprites/ holding synthetic 128 x 128 BMPs
+std::string BENCH_SELF;
+
+// A 128 x 128 brick texture in the letter's own colours, with per-texel noise, so that
+// every texel read matters and neighbouring columns differ.
+TTEXTURE BENCH_TEXTURE(int letter) {
+    TTEXTURE t{};
+    t.W = TEX_SIZE;
+    t.H = TEX_SIZE;
+    const uint32_t base = 0x402010u + static_cast<uint32_t>(letter) * 0x050709u;
+    for (int x = 0; x < TEX_SIZE; ++x) {
+        for (int y = 0; y < TEX_SIZE; ++y) {
+            uint32_t h = static_cast<uint32_t>(x) * 73856093u ^
+                         static_cast<uint32_t>(y) * 19349663u ^
+                         static_cast<uint32_t>(letter) * 83492791u;
+            h ^= h >> 13;
+            const bool mortar = y % 16 == 0 || (x + (y / 16 % 2) * 16) % 32 == 0;
+            const uint32_t noise = (h & 0x1F) * 0x010101u;
+            t.PIX[x][y] = mortar ? 0x808080u + noise : (base + noise) & 0xFFFFFFu;
+        }
+    }
+    return t;
+}
+
+// Writes the synthetic textures as 24-bit BMP files into dir/sprites.
+void BENCH_WRITESPRITES(const std::string& dir) {
+    const std::string sprites = dir + "/sprites";
+    mkdir(sprites.c_str(), 0755);
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        const TTEXTURE t = BENCH_TEXTURE(letter);
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, TEX_SIZE, TEX_SIZE, 24, 0xFF0000,
+                                              0x00FF00, 0x0000FF, 0);
+        for (int y = 0; y < TEX_SIZE; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < TEX_SIZE; ++x) {
+                const uint32_t p = t.PIX[x][y];
+                std::memcpy(row + 3 * x, &p, 3); // little-endian: blue, green, red
+            }
+        }
+        const std::string path = sprites + "/w" + static_cast<char>('A' + letter) + ".bmp";
+        SDL_SaveBMP(s, path.c_str());
+        SDL_FreeSurface(s);
+    }
+}
+
+// Starts the viewer's video and world from BENCH_DIR with standard output silenced (the
+// texture report lines), then puts the synthetic textures into the bank.
+void BENCH_START() {
+    static bool started = false;
+    if (started) return;
+    fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    INITALL();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(null);
+    close(saved);
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        SPR_WT[0][letter] = BENCH_TEXTURE(letter);
+        SPR_WT[1][letter] = DARKWALL(SPR_WT[0][letter]);
+    }
+    started = true;
+}
+
+// The fill baseline: nothing that draws a frame can be faster than writing every byte of
+// the surface and of the depth buffer once.
+void BENCH_FILL() {
+    std::memset(SYS_SCREEN->pixels, 0, static_cast<size_t>(SYS_SCREEN->pitch) * COL_HEIGHT);
+    std::memset(ZBUFFER, 0, sizeof ZBUFFER);
+    benchmark::ClobberMemory();
+}
+
+double BENCH_SECONDS(BENCH_CLOCK::time_point a, BENCH_CLOCK::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
+// so both see the same machine. Reports the frame time, the fill time and their ratio.
+void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
+    BENCH_START();
+    CAM_PLACE(x, y, 0);
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    double frame = 0, fill = 0;
+    for (auto _ : state) {
+        const auto t0 = BENCH_CLOCK::now();
+        BENCH_FILL();
+        const auto t1 = BENCH_CLOCK::now();
+        CAM_STEP();
+        DRAW_RC();
+        benchmark::ClobberMemory();
+        const auto t2 = BENCH_CLOCK::now();
+        fill += BENCH_SECONDS(t0, t1);
+        frame += BENCH_SECONDS(t1, t2);
+        state.SetIterationTime(BENCH_SECONDS(t1, t2));
+    }
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = 1e6 * frame / n;
+    state.counters["fill_us"] = 1e6 * fill / n;
+    state.counters["ratio"] = frame / fill;
+}
+
+BENCHMARK_CAPTURE(BM_FRAME, start, 1.5f, 1.5f, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FRAME, open_field, 30.5f, 30.5f, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FRAME, enclosure, 15.5f, 15.5f, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FRAME, wall_cell, 10.5f, 15.5f, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The ray half of the frame alone: the 400 rays of each frame cast and nothing drawn, at
+// the same poses, to show how the frame's time splits between marching and drawing.
+void BM_RAYS(benchmark::State& state, float x, float y, bool turning) {
+    BENCH_START();
+    CAM_PLACE(x, y, 0);
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    for (auto _ : state) {
+        CAM_STEP();
+        CAM_PLX = -CAM_VY * CAM_FOV;
+        CAM_PLY = CAM_FOV * CAM_VX;
+        float cameraX = -1.0f;
+        for (int c = 0; c < RC_COLUMNS; ++c) {
+            benchmark::DoNotOptimize(RC_CAST(cameraX));
+            cameraX = cameraX + 0.005f;
+        }
+    }
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+}
+BENCHMARK_CAPTURE(BM_RAYS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RAYS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RAYS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RAYS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+
+double BENCH_NOW() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Spawns argv from BENCH_DIR under the dummy driver, standard output to /dev/null.
+pid_t BENCH_SPAWN(char* const argv[]) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Start-up: from spawning a fresh process to its first flip, textures loaded from files.
+// The child (this binary with --startup-child) runs the viewer's own start-up and first
+// frame and reports the monotonic time just after the flip through a pipe.
+void BM_STARTUP(benchmark::State& state) {
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe failed");
+            break;
+        }
+        std::string fd = std::to_string(fds[1]);
+        char* argv[] = {BENCH_SELF.data(), const_cast<char*>("--startup-child"), fd.data(),
+                        nullptr};
+        const double t0 = BENCH_NOW();
+        const pid_t pid = BENCH_SPAWN(argv);
+        close(fds[1]);
+        double flipped = 0;
+        const bool got = pid > 0 && read(fds[0], &flipped, sizeof flipped) == sizeof flipped;
+        close(fds[0]);
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+        if (!got) {
+            state.SkipWithError("the child reported no flip");
+            break;
+        }
+        state.SetIterationTime(flipped - t0);
+    }
+}
+BENCHMARK(BM_STARTUP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Peak resident memory of the viewer itself: a run of about a second (some 30 frames)
+// under the dummy driver, ended by SIGTERM, which SDL turns into a quit request.
+void BM_PEAK_RSS(benchmark::State& state) {
+    long peakKB = 0;
+    for (auto _ : state) {
+        char* argv[] = {const_cast<char*>(GC_VIEWER), nullptr};
+        const pid_t pid = BENCH_SPAWN(argv);
+        if (pid <= 0) {
+            state.SkipWithError("cannot start the viewer");
+            break;
+        }
+        usleep(1000000);
+        kill(pid, SIGTERM);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the viewer did not end cleanly");
+            break;
+        }
+        peakKB = std::max(peakKB, usage.ru_maxrss);
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
+    state.counters["under_16MB"] = peakKB < 16 * 1024 ? 1 : 0;
+}
+BENCHMARK(BM_PEAK_RSS)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int BENCH_CHILD(int fd) {
+    INITALL();
+    DRAW_ALL();
+    const double flipped = BENCH_NOW();
+    const bool ok = write(fd, &flipped, sizeof flipped) == sizeof flipped;
+    SDL_Quit();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--startup-child") == 0) {
+        return BENCH_CHILD(std::atoi(argv[2]));
+    }
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+    BENCH_SELF = self;
+    char dir[] = "/tmp/gridcaster-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return 1;
+    BENCH_DIR = dir;
+    BENCH_WRITESPRITES(BENCH_DIR);
+    if (chdir(BENCH_DIR.c_str()) != 0) return 1;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(BENCH_DIR, ignored);
+    return 0;
+}
