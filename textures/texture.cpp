@@ -30,7 +30,9 @@ constexpr int64_t TEX_MAXCOMPRESSEDAREA = int64_t{4096} * 4096;
 } // namespace
 
 bool EXISTFILE(const char* path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe in the file's place is seen (and refused) at once
+    // instead of waiting for a writer; it changes nothing for a regular file.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -1,0 +1,366 @@
+// Tests of texture loading and the bank: BMP files written by the test into a temporary
+// sprites/ folder, loaded in a child process whose stdout and stderr go to files.
+#include "textures/bank.h"
+#include "textures/texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PUT(std::string& s, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A bottom-up BITMAPINFOHEADER file. value(x, y) is 0xRRGGBB for 24 bits, the raw 16-bit
+// value for 16 bits and the palette index for 8 bits; palette entries are 0xRRGGBB.
+std::string BMP_FILE(int w, int h, int bits, const std::function<uint32_t(int, int)>& value,
+                     const std::vector<uint32_t>& palette = {}) {
+    const size_t offset = 54 + 4 * palette.size();
+    const size_t rowBytes = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    std::string s(offset + rowBytes * h, '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    PUT(s, 2, static_cast<uint32_t>(s.size()), 4);
+    PUT(s, 10, static_cast<uint32_t>(offset), 4);
+    PUT(s, 14, 40, 4);
+    PUT(s, 18, w, 4);
+    PUT(s, 22, h, 4);
+    PUT(s, 26, 1, 2);
+    PUT(s, 28, bits, 2);
+    PUT(s, 46, static_cast<uint32_t>(palette.size()), 4);
+    for (size_t i = 0; i < palette.size(); ++i) PUT(s, 54 + 4 * i, palette[i], 3);
+    for (int y = 0; y < h; ++y) {
+        size_t row = offset + rowBytes * (h - 1 - y);
+        for (int x = 0; x < w; ++x) PUT(s, row + x * bits / 8, value(x, y), bits / 8);
+    }
+    return s;
+}
+
+// Distinct at every position of the top-left 128 x 128, so a shifted, flipped or
+// cropped-elsewhere read shows.
+uint32_t COLOUR24(int x, int y) {
+    return ((2 * x + 1) & 0xFF) << 16 | ((3 * y + 7) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+}
+
+std::string BMP24(int w, int h) {
+    return BMP_FILE(w, h, 24, COLOUR24);
+}
+
+// A header with no pixel data after it; size and depth as given.
+std::string BMP_HEADER(int32_t w, int32_t h, int bits, uint32_t compression) {
+    std::string s(54, '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    PUT(s, 2, 54, 4);
+    PUT(s, 10, 54, 4);
+    PUT(s, 14, 40, 4);
+    PUT(s, 18, static_cast<uint32_t>(w), 4);
+    PUT(s, 22, static_cast<uint32_t>(h), 4);
+    PUT(s, 26, 1, 2);
+    PUT(s, 28, bits, 2);
+    PUT(s, 30, compression, 4);
+    return s;
+}
+
+struct CAPTURED {
+    std::string out;
+    std::string err;
+};
+
+std::string READ_ALL(int fd) {
+    std::string text;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, n);
+    return text;
+}
+
+int TEMP_FD(const fs::path& dir, const char* name) {
+    return open((dir / name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+class TextureFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "gridcaster-textures-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        fs::create_directory(root / "work");
+        fs::create_directory(SPRITES());
+        // An unprivileged child must be able to reach the files.
+        for (const fs::path& p : {root, root / "work", SPRITES()}) chmod(p.c_str(), 0755);
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path SPRITES() const { return root / "work" / "sprites"; }
+
+    void WRITE(const char* name, const std::string& bytes) {
+        fs::path p = SPRITES() / name;
+        chmod(p.c_str(), 0644);
+        int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+
+    // Runs body in a child process in the working directory work/, with file descriptors
+    // 1 and 2 on files, then copies the child's bytes [blob, blob + size) back here. As
+    // root, unprivileged drops to the nobody user first. The alarm only guards against
+    // a hang (a decoder stalled by a lying header); nothing here measures time.
+    CAPTURED RUN(const std::function<void()>& body, void* blob, size_t size,
+                 bool unprivileged = false) {
+        CAPTURED got;
+        int out = TEMP_FD(root, "stdout");
+        int err = TEMP_FD(root, "stderr");
+        int data = TEMP_FD(root, "blob");
+        EXPECT_TRUE(out >= 0 && err >= 0 && data >= 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir((root / "work").c_str()) != 0) _exit(90);
+            if (unprivileged && geteuid() == 0) {
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(91);
+            }
+            if (dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(92);
+            alarm(30);
+            body();
+            const char* p = static_cast<const char*>(blob);
+            for (size_t done = 0; done < size;) {
+                ssize_t n = write(data, p + done, size - done);
+                if (n <= 0) _exit(93);
+                done += static_cast<size_t>(n);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child did not finish normally (status " << status << ")";
+        std::string bytes = READ_ALL(data);
+        EXPECT_EQ(bytes.size(), size);
+        if (bytes.size() == size) std::memcpy(blob, bytes.data(), size);
+        got.out = READ_ALL(out);
+        got.err = READ_ALL(err);
+        close(out);
+        close(err);
+        close(data);
+        return got;
+    }
+
+    CAPTURED LOAD(const char* name, TTEXTURE& t, bool unprivileged = false) {
+        return RUN([&] { t = LOADWALL(name); }, &t, sizeof t, unprivileged);
+    }
+
+    fs::path root;
+};
+
+void EXPECT_ABSENT(const TTEXTURE& t) {
+    EXPECT_EQ(t.W, 1);
+    EXPECT_EQ(t.H, 1);
+    EXPECT_EQ(t.PIX[0][0], 0x00FF00FFu);
+}
+
+size_t LINES(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
+    // 8-bit palettised: the palette's colours, never the indices.
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i << 16 | (255 - i) << 8 | i / 2;
+    auto index = [](int x, int y) { return static_cast<uint32_t>((x + 3 * y) & 0xFF); };
+    // 16-bit 5-5-5: each channel in the top bits of its byte, never the packed value (how
+    // the low 3 bits are filled is the library's choice).
+    auto raw555 = [](int x, int y) {
+        return static_cast<uint32_t>((x & 31) << 10 | (y & 31) << 5 | ((x + 2 * y) & 31));
+    };
+
+    struct CASE {
+        const char* label;
+        std::string file;
+        bool readOnly;
+        int w, h;
+        const char* report;
+        std::function<uint32_t(int, int)> colour;
+        uint32_t compared = 0xFFFFFF; // the bits of each channel that must match
+    };
+    const CASE cases[] = {
+        {"64 x 64", BMP24(64, 64), false, 64, 64, "sprites/wA.bmp 192 div 3=64", COLOUR24},
+        {"101 x 50", BMP24(101, 50), false, 101, 50, "sprites/wA.bmp 304 div 3=101", COLOUR24},
+        {"128 x 128", BMP24(128, 128), false, 128, 128, "sprites/wA.bmp 384 div 3=128", COLOUR24},
+        {"200 x 300, cropped", BMP24(200, 300), false, 128, 128, "sprites/wA.bmp 600 div 3=200",
+         COLOUR24},
+        {"read-only", BMP24(64, 64), true, 64, 64, "sprites/wA.bmp 192 div 3=64", COLOUR24},
+        {"8-bit palettised", BMP_FILE(40, 30, 8, index, palette), false, 40, 30,
+         "sprites/wA.bmp 40 div 1=40", [&](int x, int y) { return palette[index(x, y)]; }},
+        {"16-bit", BMP_FILE(33, 20, 16, raw555), false, 33, 20, "sprites/wA.bmp 68 div 2=33",
+         [&](int x, int y) {
+             uint32_t v = raw555(x, y);
+             return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
+         },
+         0xF8F8F8},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        WRITE("wA.bmp", c.file);
+        if (c.readOnly) chmod((SPRITES() / "wA.bmp").c_str(), 0444);
+        auto t = std::make_unique<TTEXTURE>();
+        CAPTURED got = LOAD("wA", *t, c.readOnly);
+        EXPECT_EQ(got.out, std::string(c.report) + "\n");
+        EXPECT_EQ(got.err, "");
+        ASSERT_EQ(t->W, c.w);
+        ASSERT_EQ(t->H, c.h);
+        for (int x = 0; x < c.w; ++x) {
+            for (int y = 0; y < c.h; ++y) {
+                ASSERT_EQ(t->PIX[x][y] & c.compared, c.colour(x, y)) << "at " << x << ", " << y;
+                ASSERT_EQ(t->PIX[x][y] & 0xFF000000, 0u);
+            }
+        }
+    }
+}
+
+TEST_F(TextureFiles, TreatsAnUndecodableFileAsAbsentWithOneErrorLine) {
+    const std::string whole = BMP24(64, 64);
+    struct CASE {
+        const char* label;
+        std::string file;
+    };
+    const CASE cases[] = {
+        {"empty", ""},
+        {"garbage", "this is not a bitmap, only a line of text\n"},
+        {"truncated header", whole.substr(0, 30)},
+        {"truncated pixel data", whole.substr(0, whole.size() / 2)},
+        // Handed to the decoder, this header would make it reserve about 10 GB first.
+        {"60000 x 60000 header", BMP_HEADER(60000, 60000, 24, 0)},
+        {"compression the decoder refuses", BMP_HEADER(8, 8, 24, 4) + std::string(64, 'x')},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        WRITE("wA.bmp", c.file);
+        auto t = std::make_unique<TTEXTURE>();
+        CAPTURED got = LOAD("wA", *t);
+        EXPECT_ABSENT(*t);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(LINES(got.err), 1u) << got.err;
+        EXPECT_NE(got.err.find("sprites/wA.bmp"), std::string::npos) << got.err;
+    }
+}
+
+TEST_F(TextureFiles, TreatsAMissingFileOrANonFileAsAbsentSilently) {
+    struct CASE {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+    };
+    const CASE cases[] = {
+        {"missing", [](const fs::path&) {}},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"named pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path p = SPRITES() / "wA.bmp";
+        fs::remove_all(p);
+        c.make(p);
+        auto t = std::make_unique<TTEXTURE>();
+        CAPTURED got = LOAD("wA", *t);
+        EXPECT_ABSENT(*t);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, "");
+    }
+}
+
+namespace {
+
+std::string LETTER_PATH(int letter) {
+    return std::string("sprites/w") + static_cast<char>('A' + letter) + ".bmp";
+}
+
+uint32_t LETTER_COLOUR(int letter, int x, int y) {
+    return static_cast<uint32_t>(letter * 9 + 10) << 16 | static_cast<uint32_t>(x * 50 + 1) << 8 |
+           static_cast<uint32_t>(y * 70 + 3);
+}
+
+} // namespace
+
+TEST_F(TextureFiles, BankLoadsAllTwentySixInAlphabeticalOrderWithDarkCopies) {
+    for (int letter = SPR_LETTERS - 1; letter >= 0; --letter) {
+        std::string name = LETTER_PATH(letter).substr(8);
+        WRITE(name.c_str(),
+              BMP_FILE(3, 2, 24, [&](int x, int y) { return LETTER_COLOUR(letter, x, y); }));
+    }
+    CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+    std::string want;
+    for (int letter = 0; letter < SPR_LETTERS; ++letter)
+        want += LETTER_PATH(letter) + " 12 div 3=3\n";
+    EXPECT_EQ(got.out, want);
+    EXPECT_EQ(got.err, "");
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        SCOPED_TRACE(LETTER_PATH(letter));
+        for (int shade = 0; shade < 2; ++shade) {
+            ASSERT_EQ(SPR_WT[shade][letter].W, 3);
+            ASSERT_EQ(SPR_WT[shade][letter].H, 2);
+        }
+        for (int x = 0; x < 3; ++x) {
+            for (int y = 0; y < 2; ++y) {
+                uint32_t c = LETTER_COLOUR(letter, x, y);
+                EXPECT_EQ(SPR_WT[0][letter].PIX[x][y], c);
+                EXPECT_EQ(SPR_WT[1][letter].PIX[x][y], (c >> 1) & 0x7F7F7F);
+            }
+        }
+    }
+}
+
+TEST_F(TextureFiles, BankGoesOnPastMissingAndUndecodableFiles) {
+    WRITE("wB.bmp", "garbage");
+    WRITE("wC.bmp", BMP_FILE(3, 2, 24, [](int x, int y) { return LETTER_COLOUR(2, x, y); }));
+    CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+    EXPECT_EQ(got.out, "sprites/wC.bmp 12 div 3=3\n");
+    EXPECT_EQ(LINES(got.err), 1u) << got.err;
+    EXPECT_NE(got.err.find("sprites/wB.bmp"), std::string::npos) << got.err;
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        if (letter == 2) continue;
+        SCOPED_TRACE(LETTER_PATH(letter));
+        EXPECT_ABSENT(SPR_WT[0][letter]);
+        EXPECT_EQ(SPR_WT[1][letter].W, 1);
+        EXPECT_EQ(SPR_WT[1][letter].H, 1);
+        EXPECT_EQ(SPR_WT[1][letter].PIX[0][0], 0x007F007Fu);
+    }
+    EXPECT_EQ(SPR_WT[0][2].W, 3);
+    EXPECT_EQ(SPR_WT[1][2].PIX[2][1], (LETTER_COLOUR(2, 2, 1) >> 1) & 0x7F7F7F);
+}
+
+TEST_F(TextureFiles, BankSaysSoWhenNoTextureFileOpens) {
+    for (bool withFolder : {true, false}) {
+        SCOPED_TRACE(withFolder ? "empty sprites/" : "no sprites/");
+        if (!withFolder) fs::remove_all(SPRITES());
+        CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(LINES(got.err), 1u) << got.err;
+        EXPECT_NE(got.err.find("sprites"), std::string::npos) << got.err;
+        EXPECT_NE(got.err.find("working directory"), std::string::npos) << got.err;
+        for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+            EXPECT_ABSENT(SPR_WT[0][letter]);
+            EXPECT_EQ(SPR_WT[1][letter].PIX[0][0], 0x007F007Fu);
+        }
+    }
+}
