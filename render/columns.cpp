@@ -9,33 +9,54 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 int16_t ZBUFFER[COL_WIDTH][COL_HEIGHT + 1];
 
 namespace {
 
-uint32_t* COL_ROW(int r) {
-    assert(r >= 0 && r < COL_HEIGHT);
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(SYS_SCREEN->pixels) +
-                                       r * SYS_SCREEN->pitch);
+// Four adjacent columns side by side, in the compiler's portable vector types (SSE2 on
+// x86-64, whatever the target offers elsewhere, plain scalar code at worst).
+constexpr int COL_LANES = 4;
+typedef float COL_V4F __attribute__((vector_size(16)));
+typedef int32_t COL_V4I __attribute__((vector_size(16)));
+typedef uint32_t COL_V4U __attribute__((vector_size(16)));
+typedef int16_t COL_V8S __attribute__((vector_size(16)));
+
+// One column's plan: rows [0, ceilEnd) show the ceiling, [ceilEnd, wallEnd) the wall and
+// [wallEnd, 300) the floor. texel is the texture column (nullptr for the void block);
+// texPos is the texture row of the next wall row and grows by step per wall row.
+struct COL_SPAN {
+    const uint32_t* texel;
+    int32_t ceilEnd;
+    int32_t wallEnd;
+    int32_t H;
+    float texPos;
+    float step;
+    int16_t depth;
+};
+
+// The surface's pixel memory as rows of stride pixels.
+struct COL_SURFACE {
+    uint32_t* pixels;
+    int32_t stride;
+};
+
+COL_SURFACE COL_TARGET() {
+    assert(SYS_SCREEN != nullptr && SYS_SCREEN->pitch % 4 == 0);
+    assert(SYS_SCREEN->pitch / 4 >= COL_WIDTH);
+    return COL_SURFACE{static_cast<uint32_t*>(SYS_SCREEN->pixels), SYS_SCREEN->pitch / 4};
 }
 
-void COL_DEPTH(int c, int16_t depth) {
-    for (int r = 0; r <= COL_HEIGHT; ++r) ZBUFFER[c][r] = depth;
-}
-
-} // namespace
-
-void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
-                 float posX, float posY) {
-    assert(c >= 0 && c < COL_WIDTH);
-    const int16_t depth = static_cast<int16_t>(100 * perpDist);
-    COL_DEPTH(c, depth);
-
+COL_SPAN COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
+                  float posY) {
+    COL_SPAN span{};
+    span.depth = static_cast<int16_t>(100 * perpDist);
     if (hit == '[') {
         // The void block: no texture, the distance does not change the picture.
-        for (int r = 0; r < COL_HEIGHT; ++r) COL_ROW(r)[c] = r <= COL_HORIZON ? MAP_CC : MAP_FC;
-        return;
+        span.ceilEnd = COL_HORIZON + 1;
+        span.wallEnd = COL_HORIZON + 1;
+        return span;
     }
     assert(hit >= 'A' && hit <= 'Z');
     const TTEXTURE& tex = SPR_WT[side][hit - 'A'];
@@ -50,24 +71,137 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
     float wallX = side == 1 ? posX + perpDist * rayDirX : posY + perpDist * rayDirY;
     wallX = wallX - static_cast<int32_t>(wallX);
     const int32_t W = tex.W;
-    const int32_t H = tex.H;
     int32_t texX = static_cast<int32_t>(W * wallX);
     if ((side == 1 && rayDirY > 0) || (side == 0 && rayDirX < 0)) texX = W - texX - 1;
     texX = std::clamp(texX, 0, W - 1);
 
-    const float step = static_cast<float>(H) / static_cast<float>(lineH + 1);
-    float texPos = start < 0 ? static_cast<float>(-start) * step : 0.0f;
-    for (int r = 0; r < COL_HEIGHT; ++r) {
-        uint32_t pixel;
-        if (r < top) {
-            pixel = MAP_CC;
-        } else if (r > bottom) {
-            pixel = MAP_FC;
-        } else {
-            const int32_t texY = std::clamp(static_cast<int32_t>(texPos), 0, H - 1);
-            pixel = tex.PIX[texX][texY];
-            texPos = texPos + step;
+    span.texel = tex.PIX[texX];
+    span.H = tex.H;
+    span.step = static_cast<float>(tex.H) / static_cast<float>(lineH + 1);
+    span.texPos = start < 0 ? static_cast<float>(-start) * span.step : 0.0f;
+    // Rows r < top are ceiling, rows r > bottom floor, the rest wall.
+    span.ceilEnd = std::min(top, COL_HEIGHT);
+    span.wallEnd = std::clamp(bottom + 1, span.ceilEnd, COL_HEIGHT);
+    return span;
+}
+
+// All 301 depth entries of column c: one contiguous run of stores.
+void COL_DEPTH(int c, int16_t depth) {
+    assert(c >= 0 && c < COL_WIDTH);
+    int16_t* entry = ZBUFFER[c];
+    const COL_V8S fill = {depth, depth, depth, depth, depth, depth, depth, depth};
+    int r = 0;
+    for (; r + 8 <= COL_HEIGHT + 1; r += 8) std::memcpy(entry + r, &fill, sizeof fill);
+    for (; r <= COL_HEIGHT; ++r) entry[r] = depth;
+}
+
+// Rows [from, to) of column c in one colour.
+void COL_FLAT(COL_SURFACE s, int c, int from, int to, uint32_t pixel) {
+    assert(from >= 0 && to <= COL_HEIGHT);
+    for (int r = from; r < to; ++r) s.pixels[r * s.stride + c] = pixel;
+}
+
+// Wall rows [from, to) of column c, one texPos addition per row.
+void COL_WALL(COL_SURFACE s, int c, int from, int to, COL_SPAN& span) {
+    assert(from >= 0 && to <= COL_HEIGHT && (from >= to || span.texel != nullptr));
+    float texPos = span.texPos;
+    for (int r = from; r < to; ++r) {
+        const int32_t texY = std::clamp(static_cast<int32_t>(texPos), 0, span.H - 1);
+        s.pixels[r * s.stride + c] = span.texel[texY];
+        texPos = texPos + span.step;
+    }
+    span.texPos = texPos;
+}
+
+// The straightforward path, one column at a time: its ceiling, wall and floor runs.
+void COL_DRAW1(COL_SURFACE s, int c, COL_SPAN span) {
+    COL_FLAT(s, c, 0, span.ceilEnd, MAP_CC);
+    COL_WALL(s, c, span.ceilEnd, span.wallEnd, span);
+    COL_FLAT(s, c, span.wallEnd, COL_HEIGHT, MAP_FC);
+}
+
+// Rows [from, to) of the four columns from c0 in one colour, one row at a time.
+void COL_FLAT4(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
+    const COL_V4U fill = {pixel, pixel, pixel, pixel};
+    for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
+}
+
+// Wall rows [from, to) of the four columns from c0, which are all in their wall run there.
+// The four texPos chains advance together, one vector addition per row; each lane adds
+// its own step once per row, exactly as the single column does. texPos is never
+// negative, so clamping it into [0, H - 1] before truncating picks the same row as
+// clamping the truncated row.
+void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
+    assert(from >= 0 && to <= COL_HEIGHT);
+    COL_V4F texPos = {span[0].texPos, span[1].texPos, span[2].texPos, span[3].texPos};
+    const COL_V4F step = {span[0].step, span[1].step, span[2].step, span[3].step};
+    const COL_V4F last = {static_cast<float>(span[0].H - 1), static_cast<float>(span[1].H - 1),
+                          static_cast<float>(span[2].H - 1), static_cast<float>(span[3].H - 1)};
+    const COL_V4F zero = {0, 0, 0, 0};
+    const uint32_t* t0 = span[0].texel;
+    const uint32_t* t1 = span[1].texel;
+    const uint32_t* t2 = span[2].texel;
+    const uint32_t* t3 = span[3].texel;
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to; ++r, out += s.stride) {
+        COL_V4F row = texPos > zero ? texPos : zero;
+        row = row < last ? row : last;
+        const COL_V4I texY = __builtin_convertvector(row, COL_V4I);
+        const COL_V4U pixel = {t0[texY[0]], t1[texY[1]], t2[texY[2]], t3[texY[3]]};
+        std::memcpy(out, &pixel, sizeof pixel);
+        texPos = texPos + step;
+    }
+    for (int l = 0; l < COL_LANES; ++l) span[l].texPos = texPos[l];
+}
+
+// The fast path, four adjacent columns at a time. The rows where all four are ceiling,
+// all wall or all floor are drawn row by row across the four (one 16-byte store per row,
+// the four texture chains overlapping); the few rows where the columns' runs differ are
+// drawn column by column before and after. No row tests which run it is in.
+void COL_DRAW4(COL_SURFACE s, int c0, COL_SPAN* span) {
+    int minCeil = COL_HEIGHT, maxCeil = 0, minWall = COL_HEIGHT, maxWall = 0;
+    for (int l = 0; l < COL_LANES; ++l) {
+        minCeil = std::min(minCeil, span[l].ceilEnd);
+        maxCeil = std::max(maxCeil, span[l].ceilEnd);
+        minWall = std::min(minWall, span[l].wallEnd);
+        maxWall = std::max(maxWall, span[l].wallEnd);
+    }
+    COL_FLAT4(s, c0, 0, minCeil, MAP_CC);
+    for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, minCeil, span[l].ceilEnd, MAP_CC);
+    if (maxCeil < minWall) {
+        for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, span[l].ceilEnd, maxCeil, span[l]);
+        COL_WALL4(s, c0, maxCeil, minWall, span);
+        for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, minWall, span[l].wallEnd, span[l]);
+    } else {
+        for (int l = 0; l < COL_LANES; ++l) {
+            COL_WALL(s, c0 + l, span[l].ceilEnd, span[l].wallEnd, span[l]);
         }
-        COL_ROW(r)[c] = pixel;
+    }
+    for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, span[l].wallEnd, maxWall, MAP_FC);
+    COL_FLAT4(s, c0, maxWall, COL_HEIGHT, MAP_FC);
+}
+
+} // namespace
+
+void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
+                 float posX, float posY) {
+    assert(c >= 0 && c < COL_WIDTH);
+    const COL_SPAN span = COL_PLAN(hit, side, perpDist, rayDirX, rayDirY, posX, posY);
+    COL_DEPTH(c, span.depth);
+    COL_DRAW1(COL_TARGET(), c, span);
+}
+
+void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
+    static_assert(COL_WIDTH % COL_LANES == 0);
+    const COL_SURFACE s = COL_TARGET();
+    for (int c0 = 0; c0 < COL_WIDTH; c0 += COL_LANES) {
+        COL_SPAN span[COL_LANES];
+        for (int l = 0; l < COL_LANES; ++l) {
+            const RC_RAY& ray = rays[c0 + l];
+            span[l] =
+                COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY);
+            COL_DEPTH(c0 + l, span[l].depth);
+        }
+        COL_DRAW4(s, c0, span);
     }
 }

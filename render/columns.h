@@ -2,6 +2,8 @@
 // straight into the surface's pixels. The only code that touches pixel memory.
 #pragma once
 
+#include "render/raycast.h"
+
 #include <cstdint>
 
 constexpr int COL_WIDTH = 400;
@@ -16,3 +18,7 @@ extern int16_t ZBUFFER[COL_WIDTH][COL_HEIGHT + 1];
 // line of axis side (0: x, 1: y) at perpendicular distance perpDist.
 void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
                  float posX, float posY);
+
+// Draws all 400 columns of the frame from its rays (column 0 first), with the same pixels
+// and depths as DRAW_COLUMN gives column by column.
+void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY);

@@ -78,16 +78,118 @@ RC_RAY RC_CAST(float cameraX) {
     return RC_RAY{MAP_CGRID[mapX][mapY], mapX, mapY, side, perpDist, rayDirX, rayDirY};
 }
 
+namespace {
+
+// Four rays side by side in the compiler's portable vector types, each lane computing
+// exactly what RC_CAST computes for its ray, operation for operation.
+typedef float RC_V4F __attribute__((vector_size(16)));
+typedef int32_t RC_V4I __attribute__((vector_size(16)));
+typedef uint32_t RC_V4U __attribute__((vector_size(16)));
+
+RC_V4F RC_SPLAT(float x) {
+    return RC_V4F{x, x, x, x};
+}
+
+RC_V4F RC_SQRT3V(RC_V4F x) {
+    const RC_V4F half = 0.5f * x;
+    RC_V4U i = std::bit_cast<RC_V4U>(x);
+    i = 0x5F3759DF - (i >> 1);
+    RC_V4F y = std::bit_cast<RC_V4F>(i);
+    y = y * (1.5f - half * y * y);
+    return 1.0f / y;
+}
+
+// Casts the rays at cameraX[0 ... 3] into out[0 ... 3], the same rays as RC_CAST. The
+// four march in lock step: a lane whose ray has met a wall stays where it is while the
+// others go on, so no lane waits on another's unpredictable branch.
+void RC_CAST4(const float* cameraX, RC_RAY* out) {
+    const float posX = CAM_X;
+    const float posY = CAM_Y;
+    const int32_t mapX0 = static_cast<int8_t>(static_cast<int>(posX));
+    const int32_t mapY0 = static_cast<int8_t>(static_cast<int>(posY));
+    const RC_V4F cx = {cameraX[0], cameraX[1], cameraX[2], cameraX[3]};
+    RC_V4F rayDirX = cx * CAM_PLX + CAM_VX;
+    RC_V4F rayDirY = cx * CAM_PLY + CAM_VY;
+    rayDirY = rayDirY == 0 ? RC_SPLAT(0.00001f) : rayDirY;
+    rayDirX = rayDirX == 0 ? RC_SPLAT(0.00001f) : rayDirX;
+
+    const RC_V4F a = rayDirX * rayDirX;
+    const RC_V4F b = rayDirY * rayDirY;
+    const RC_V4F deltaDistX = RC_SQRT3V(1.0f + b / a);
+    const RC_V4F deltaDistY = RC_SQRT3V(1.0f + a / b);
+
+    // Masks: all ones where the ray goes towards -x (resp. -y).
+    const RC_V4I negX = rayDirX < 0;
+    const RC_V4I negY = rayDirY < 0;
+    const RC_V4I stepX = negX | 1;
+    const RC_V4I stepY = negY | 1;
+    const float fromX0 = posX - static_cast<float>(mapX0);
+    const float toX1 = static_cast<float>(mapX0 + 1) - posX;
+    const float fromY0 = posY - static_cast<float>(mapY0);
+    const float toY1 = static_cast<float>(mapY0 + 1) - posY;
+    RC_V4F sideDistX = negX ? fromX0 * deltaDistX : toX1 * deltaDistX;
+    RC_V4F sideDistY = negY ? fromY0 * deltaDistY : toY1 * deltaDistY;
+
+    RC_V4I mapX = {mapX0, mapX0, mapX0, mapX0};
+    RC_V4I mapY = {mapY0, mapY0, mapY0, mapY0};
+    RC_V4I side = {0, 0, 0, 0};
+    RC_V4I going = {-1, -1, -1, -1};
+    const uint8_t* grid = &MAP_CGRID[0][0];
+    bool any;
+    do {
+        const RC_V4I inX = sideDistX < sideDistY;
+        const RC_V4I stepsX = going & inX;
+        const RC_V4I stepsY = going & ~inX;
+        sideDistX = stepsX ? sideDistX + deltaDistX : sideDistX;
+        sideDistY = stepsY ? sideDistY + deltaDistY : sideDistY;
+        mapX += stepX & stepsX;
+        mapY += stepY & stepsY;
+        side = going ? (stepsY & 1) : side;
+        any = false;
+        for (int l = 0; l < 4; ++l) {
+            assert(mapX[l] >= 0 && mapX[l] < MAP_SIZE && mapY[l] >= 0 && mapY[l] < MAP_SIZE);
+            const bool wall = MAP_BWALLS[grid[mapX[l] * MAP_SIZE + mapY[l]]];
+            going[l] = wall ? 0 : going[l];
+            any = any || going[l] != 0;
+        }
+    } while (any);
+
+    const RC_V4F onX =
+        (__builtin_convertvector(mapX, RC_V4F) - posX + __builtin_convertvector(negX & 1, RC_V4F)) /
+        rayDirX;
+    const RC_V4F onY =
+        (__builtin_convertvector(mapY, RC_V4F) - posY + __builtin_convertvector(negY & 1, RC_V4F)) /
+        rayDirY;
+    RC_V4F perpDist = side == 0 ? onX : onY;
+    perpDist = perpDist < 0.001f ? RC_SPLAT(0.001f) : perpDist;
+    for (int l = 0; l < 4; ++l) {
+        out[l] = RC_RAY{MAP_CGRID[mapX[l]][mapY[l]],
+                        static_cast<int8_t>(mapX[l]),
+                        static_cast<int8_t>(mapY[l]),
+                        side[l],
+                        perpDist[l],
+                        rayDirX[l],
+                        rayDirY[l]};
+    }
+}
+
+} // namespace
+
+// The rays are cast four at a time into RC_RAYS, then the columns are drawn from them.
 void DRAW_RC() {
     ZBUFFERMDW = 0;
     CAM_PLX = -CAM_VY * CAM_FOV;
     CAM_PLY = CAM_FOV * CAM_VX;
-    float cameraX = -1.0f;
+    float cameraX[RC_COLUMNS];
+    float x = -1.0f;
     for (int c = 0; c < RC_COLUMNS; ++c) {
-        const RC_RAY ray = RC_CAST(cameraX);
-        RC_RAYS[c] = ray;
-        if (ray.perpDist > ZBUFFERMDW) ZBUFFERMDW = ray.perpDist;
-        DRAW_COLUMN(c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X, CAM_Y);
-        cameraX = cameraX + 0.005f;
+        cameraX[c] = x;
+        x = x + 0.005f;
     }
+    static_assert(RC_COLUMNS % 4 == 0);
+    for (int c = 0; c < RC_COLUMNS; c += 4) RC_CAST4(&cameraX[c], &RC_RAYS[c]);
+    for (const RC_RAY& ray : RC_RAYS) {
+        if (ray.perpDist > ZBUFFERMDW) ZBUFFERMDW = ray.perpDist;
+    }
+    DRAW_COLUMNS(RC_RAYS, CAM_X, CAM_Y);
 }

@@ -1,0 +1,351 @@
+// Differential test of the frame: the straightforward renderer, one ray and one pixel at a
+// time, kept here as the reference, against DRAW_RC and DRAW_COLUMN for thousands of poses.
+#include "app/shell.h"
+#include "render/columns.h"
+#include "render/raycast.h"
+#include "tests/harness.h"
+#include "textures/bank.h"
+#include "world/camera.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- The reference: the ray march and the column loop as first written. ----
+
+float REF_SQRT3(float x) {
+    float half = 0.5f * x;
+    uint32_t i = std::bit_cast<uint32_t>(x);
+    i = 0x5F3759DF - (i >> 1);
+    float y = std::bit_cast<float>(i);
+    y = y * (1.5f - half * y * y);
+    return 1.0f / y;
+}
+
+RC_RAY REF_CAST(float cameraX, float plX, float plY) {
+    const float posX = CAM_X;
+    const float posY = CAM_Y;
+    float rayDirX = cameraX * plX + CAM_VX;
+    float rayDirY = cameraX * plY + CAM_VY;
+    int8_t mapX = static_cast<int8_t>(static_cast<int>(posX));
+    int8_t mapY = static_cast<int8_t>(static_cast<int>(posY));
+    if (rayDirY == 0) rayDirY = 0.00001f;
+    if (rayDirX == 0) rayDirX = 0.00001f;
+    const float a = rayDirX * rayDirX;
+    const float b = rayDirY * rayDirY;
+    const float deltaDistX = REF_SQRT3(1.0f + b / a);
+    const float deltaDistY = REF_SQRT3(1.0f + a / b);
+    int stepX, stepY;
+    float sideDistX, sideDistY;
+    if (rayDirX < 0) {
+        stepX = -1;
+        sideDistX = (posX - mapX) * deltaDistX;
+    } else {
+        stepX = 1;
+        sideDistX = (mapX + 1 - posX) * deltaDistX;
+    }
+    if (rayDirY < 0) {
+        stepY = -1;
+        sideDistY = (posY - mapY) * deltaDistY;
+    } else {
+        stepY = 1;
+        sideDistY = (mapY + 1 - posY) * deltaDistY;
+    }
+    int side = 0;
+    do {
+        if (sideDistX < sideDistY) {
+            sideDistX += deltaDistX;
+            mapX = static_cast<int8_t>(mapX + stepX);
+            side = 0;
+        } else {
+            sideDistY += deltaDistY;
+            mapY = static_cast<int8_t>(mapY + stepY);
+            side = 1;
+        }
+    } while (!MAP_BWALLS[MAP_CGRID[mapX][mapY]]);
+    float perpDist = side == 0 ? (mapX - posX + (1 - stepX) / 2) / rayDirX
+                               : (mapY - posY + (1 - stepY) / 2) / rayDirY;
+    if (perpDist < 0.001f) perpDist = 0.001f;
+    return RC_RAY{MAP_CGRID[mapX][mapY], mapX, mapY, side, perpDist, rayDirX, rayDirY};
+}
+
+struct REF_FRAME {
+    uint32_t pixel[COL_HEIGHT][COL_WIDTH];
+    int16_t depth[COL_WIDTH][COL_HEIGHT + 1];
+    RC_RAY ray[COL_WIDTH];
+    float mdw;
+};
+
+void REF_COLUMN(REF_FRAME& f, int c, uint8_t hit, int side, float perpDist, float rayDirX,
+                float rayDirY, float posX, float posY) {
+    const int16_t depth = static_cast<int16_t>(100 * perpDist);
+    for (int r = 0; r <= COL_HEIGHT; ++r) f.depth[c][r] = depth;
+    if (hit == '[') {
+        for (int r = 0; r < COL_HEIGHT; ++r) f.pixel[r][c] = r <= COL_HORIZON ? MAP_CC : MAP_FC;
+        return;
+    }
+    const TTEXTURE& tex = SPR_WT[side][hit - 'A'];
+    const int32_t lineH = static_cast<int32_t>(300 / perpDist);
+    const int32_t lift = static_cast<int32_t>(CAM_Z / perpDist * 1.25f);
+    const int32_t start = COL_HORIZON - lineH + lift;
+    const int32_t top = start < 0 ? 0 : start;
+    const int32_t bottom = std::min(start + lineH, COL_HEIGHT - 1);
+    float wallX = side == 1 ? posX + perpDist * rayDirX : posY + perpDist * rayDirY;
+    wallX = wallX - static_cast<int32_t>(wallX);
+    const int32_t W = tex.W;
+    const int32_t H = tex.H;
+    int32_t texX = static_cast<int32_t>(W * wallX);
+    if ((side == 1 && rayDirY > 0) || (side == 0 && rayDirX < 0)) texX = W - texX - 1;
+    texX = std::clamp(texX, 0, W - 1);
+    const float step = static_cast<float>(H) / static_cast<float>(lineH + 1);
+    float texPos = start < 0 ? static_cast<float>(-start) * step : 0.0f;
+    for (int r = 0; r < COL_HEIGHT; ++r) {
+        uint32_t pixel;
+        if (r < top) {
+            pixel = MAP_CC;
+        } else if (r > bottom) {
+            pixel = MAP_FC;
+        } else {
+            const int32_t texY = std::clamp(static_cast<int32_t>(texPos), 0, H - 1);
+            pixel = tex.PIX[texX][texY];
+            texPos = texPos + step;
+        }
+        f.pixel[r][c] = pixel;
+    }
+}
+
+// The reference frame for the current camera (as DRAW_RC derives the plane).
+void REF_DRAW(REF_FRAME& f) {
+    const float plX = -CAM_VY * CAM_FOV;
+    const float plY = CAM_FOV * CAM_VX;
+    f.mdw = 0;
+    float cameraX = -1.0f;
+    for (int c = 0; c < COL_WIDTH; ++c) {
+        const RC_RAY ray = REF_CAST(cameraX, plX, plY);
+        f.ray[c] = ray;
+        if (ray.perpDist > f.mdw) f.mdw = ray.perpDist;
+        REF_COLUMN(f, c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X, CAM_Y);
+        cameraX = cameraX + 0.005f;
+    }
+}
+
+// ---- Fixture: a bank of textures of many sizes, random texels. ----
+
+struct SIZE {
+    int w, h;
+};
+constexpr SIZE SIZES[] = {{128, 128}, {1, 1},   {101, 50}, {128, 1}, {1, 128},  {64, 64},
+                          {3, 127},   {127, 3}, {50, 101}, {2, 2},   {128, 77}, {99, 128}};
+
+// Fills the bank with random textures, letter i getting SIZES[(i + shift) % count]; the
+// unused part of each array holds a marker colour that must never show.
+void FILL_BANK(int shift, std::mt19937& rng) {
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        const SIZE size = SIZES[(letter + shift) % std::size(SIZES)];
+        auto t = std::make_unique<TTEXTURE>();
+        t->W = static_cast<uint8_t>(size.w);
+        t->H = static_cast<uint8_t>(size.h);
+        for (int x = 0; x < TEX_SIZE; ++x) {
+            for (int y = 0; y < TEX_SIZE; ++y) {
+                t->PIX[x][y] = x < size.w && y < size.h ? static_cast<uint32_t>(rng()) : 0xDEADBEEF;
+            }
+        }
+        SPR_WT[0][letter] = *t;
+        SPR_WT[1][letter] = DARKWALL(*t);
+    }
+}
+
+struct POSE {
+    float x, y;
+    uint16_t dir;
+    // When set, the direction vector is (vx, vy) instead of the heading's.
+    bool direct = false;
+    float vx = 0, vy = 0;
+};
+
+std::string DESCRIBE(const POSE& p) {
+    char text[160];
+    std::snprintf(text, sizeof text, "pose (%.9g, %.9g) dir %u%s (%.9g, %.9g)",
+                  static_cast<double>(p.x), static_cast<double>(p.y), p.dir,
+                  p.direct ? " direct" : "", static_cast<double>(p.vx), static_cast<double>(p.vy));
+    return text;
+}
+
+void PLACE(const POSE& p) {
+    CAM_PLACE(p.x, p.y, p.dir);
+    if (p.direct) {
+        // A direction no whole-degree heading gives, to reach rays with an exactly zero
+        // component.
+        CAM_VX = p.vx;
+        CAM_VY = p.vy;
+    }
+}
+
+// The cameraX of column c as DRAW_RC accumulates it.
+float CAMERA_X(int c) {
+    float x = -1.0f;
+    for (int i = 0; i < c; ++i) x = x + 0.005f;
+    return x;
+}
+
+std::vector<POSE> POSES() {
+    std::vector<POSE> poses;
+    std::mt19937 rng(20261222);
+    std::uniform_real_distribution<float> anywhere(CAM_MIN, CAM_MAX);
+    std::uniform_int_distribution<int> heading(0, 359);
+    // Random positions and headings over the whole interior.
+    for (int i = 0; i < 1500; ++i) {
+        poses.push_back({anywhere(rng), anywhere(rng), static_cast<uint16_t>(heading(rng))});
+    }
+    // Near walls, on cell boundaries and inside wall cells: the enclosure's walls (x 10 and
+    // 20, y 10, from 10 to 20), the void block at [3][1], the border.
+    const float lines[] = {1.0f,     1.0001f, 1.01f,   2.9999f, 3.0f,     3.5f,  4.0f,
+                           4.0001f,  9.999f,  9.9999f, 10.0f,   10.0001f, 10.5f, 10.999f,
+                           11.0f,    11.001f, 15.5f,   19.999f, 20.0f,    20.5f, 21.0f,
+                           21.0001f, 64.0f,   64.5f,   64.999f};
+    std::uniform_int_distribution<size_t> line(0, std::size(lines) - 1);
+    for (int i = 0; i < 1500; ++i) {
+        const float x = i % 3 == 0 ? anywhere(rng) : lines[line(rng)];
+        const float y = i % 3 == 1 ? anywhere(rng) : lines[line(rng)];
+        poses.push_back({x, y, static_cast<uint16_t>(heading(rng))});
+    }
+    // Exactly axis-aligned headings, by degree and as exact unit vectors.
+    const float spots[][2] = {{1.5f, 1.5f},   {30.5f, 30.5f}, {15.5f, 15.5f}, {10.5f, 15.5f},
+                              {11.0f, 11.0f}, {20.0f, 19.0f}, {2.5f, 1.0f},   {64.999f, 1.0f}};
+    for (const auto& s : spots) {
+        for (uint16_t dir : {0, 90, 180, 270}) poses.push_back({s[0], s[1], dir});
+        const float units[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (const auto& u : units) poses.push_back({s[0], s[1], 0, true, u[0], u[1]});
+        // Directions that make one column's ray exactly zero along x (then along y).
+        for (int c : {0, 57, 200, 201, 399}) {
+            const float plX = -1.0f * CAM_FOV;
+            poses.push_back({s[0], s[1], 0, true, -(CAMERA_X(c) * plX), 1.0f});
+            const float plY = CAM_FOV * 1.0f;
+            poses.push_back({s[0], s[1], 0, true, 1.0f, -(CAMERA_X(c) * plY)});
+        }
+    }
+    return poses;
+}
+
+// Poisons the frame's buffers so that anything left unwritten shows.
+void POISON() {
+    std::memset(SYS_SCREEN->pixels, 0xA5, static_cast<size_t>(SYS_SCREEN->pitch) * COL_HEIGHT);
+    std::memset(ZBUFFER, 0x5A, sizeof ZBUFFER);
+}
+
+bool SAME_RAY(const RC_RAY& a, const RC_RAY& b) {
+    return a.hit == b.hit && a.mapX == b.mapX && a.mapY == b.mapY && a.side == b.side &&
+           std::bit_cast<uint32_t>(a.perpDist) == std::bit_cast<uint32_t>(b.perpDist) &&
+           std::bit_cast<uint32_t>(a.rayDirX) == std::bit_cast<uint32_t>(b.rayDirX) &&
+           std::bit_cast<uint32_t>(a.rayDirY) == std::bit_cast<uint32_t>(b.rayDirY);
+}
+
+// Compares the surface and ZBUFFER with the reference; describes the first difference.
+std::string DIFFER(const REF_FRAME& f) {
+    for (int r = 0; r < COL_HEIGHT; ++r) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch);
+        for (int c = 0; c < COL_WIDTH; ++c) {
+            if (row[c] != f.pixel[r][c]) {
+                char text[96];
+                std::snprintf(text, sizeof text, "pixel row %d column %d: %08X, expected %08X", r,
+                              c, row[c], f.pixel[r][c]);
+                return text;
+            }
+        }
+    }
+    for (int c = 0; c < COL_WIDTH; ++c) {
+        for (int r = 0; r <= COL_HEIGHT; ++r) {
+            if (ZBUFFER[c][r] != f.depth[c][r]) {
+                return "ZBUFFER[" + std::to_string(c) + "][" + std::to_string(r) +
+                       "]: " + std::to_string(ZBUFFER[c][r]) + ", expected " +
+                       std::to_string(f.depth[c][r]);
+            }
+        }
+    }
+    return "";
+}
+
+class PerfDifferential : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        TEST_START(TEST_SOURCEDIR());
+        saved.reset(new TTEXTURE[2 * SPR_LETTERS]);
+        std::copy(&SPR_WT[0][0], &SPR_WT[0][0] + 2 * SPR_LETTERS, saved.get());
+    }
+    static void TearDownTestSuite() {
+        std::copy(saved.get(), saved.get() + 2 * SPR_LETTERS, &SPR_WT[0][0]);
+        saved.reset();
+    }
+    void TearDown() override { CAM_PLACE(1.5f, 1.5f, 0); }
+    static inline std::unique_ptr<TTEXTURE[]> saved;
+};
+
+// Every pose, with two arrangements of the texture sizes (so every size lands on the
+// border walls once): DRAW_RC gives the reference's rays, ZBUFFERMDW, pixels and depths
+// bit for bit, and so do RC_CAST and DRAW_COLUMN, one column at a time.
+TEST_F(PerfDifferential, FramesMatchTheStraightforwardRenderer) {
+    const std::vector<POSE> poses = POSES();
+    auto ref = std::make_unique<REF_FRAME>();
+    std::mt19937 rng(7);
+    int checked = 0;
+    for (int shift : {0, 5}) {
+        FILL_BANK(shift, rng);
+        for (const POSE& pose : poses) {
+            SCOPED_TRACE(DESCRIBE(pose) + " bank shift " + std::to_string(shift));
+            PLACE(pose);
+            REF_DRAW(*ref);
+
+            POISON();
+            DRAW_RC();
+            ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
+            for (int c = 0; c < COL_WIDTH; ++c) {
+                ASSERT_TRUE(SAME_RAY(RC_RAYS[c], ref->ray[c])) << "ray of column " << c;
+            }
+            ASSERT_EQ(DIFFER(*ref), "") << "DRAW_RC";
+
+            // The one-column paths, on every fourth pose.
+            if (checked++ % 4 != 0) continue;
+            POISON();
+            float cameraX = -1.0f;
+            for (int c = 0; c < COL_WIDTH; ++c) {
+                const RC_RAY ray = RC_CAST(cameraX);
+                ASSERT_TRUE(SAME_RAY(ray, ref->ray[c])) << "RC_CAST of column " << c;
+                DRAW_COLUMN(c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X,
+                            CAM_Y);
+                cameraX = cameraX + 0.005f;
+            }
+            ASSERT_EQ(DIFFER(*ref), "") << "DRAW_COLUMN";
+        }
+    }
+}
+
+// Frame after frame while turning and walking, the way the viewer steps: the same match.
+TEST_F(PerfDifferential, SteppedFramesMatch) {
+    auto ref = std::make_unique<REF_FRAME>();
+    std::mt19937 rng(11);
+    FILL_BANK(0, rng);
+    CAM_PLACE(12.5f, 14.5f, 0);
+    for (int frame = 0; frame < 720; ++frame) {
+        // Turn 5 degrees a frame and walk a tenth of a cell, through the enclosure's walls.
+        CAM_PLACE(std::clamp(CAM_X + CAM_VX / 10.0f, CAM_MIN, CAM_MAX),
+                  std::clamp(CAM_Y + CAM_VY / 10.0f, CAM_MIN, CAM_MAX),
+                  static_cast<uint16_t>((CAM_DIR + 5) % 360));
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        REF_DRAW(*ref);
+        DRAW_RC();
+        ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
+        ASSERT_EQ(DIFFER(*ref), "");
+    }
+}
+
+} // namespace
