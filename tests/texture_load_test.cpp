@@ -25,10 +25,11 @@ void PUT(std::string& s, size_t at, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A bottom-up BITMAPINFOHEADER file. value(x, y) is 0xRRGGBB for 24 bits, the raw 16-bit
-// value for 16 bits and the palette index for 8 bits; palette entries are 0xRRGGBB.
+// A BITMAPINFOHEADER file, bottom-up unless topDown (a negative height). value(x, y) is
+// 0xRRGGBB for 24 bits, the raw 16-bit value for 16 bits and the palette index for 8 bits;
+// palette entries are 0xRRGGBB.
 std::string BMP_FILE(int w, int h, int bits, const std::function<uint32_t(int, int)>& value,
-                     const std::vector<uint32_t>& palette = {}) {
+                     const std::vector<uint32_t>& palette = {}, bool topDown = false) {
     const size_t offset = 54 + 4 * palette.size();
     const size_t rowBytes = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
     std::string s(offset + rowBytes * h, '\0');
@@ -38,13 +39,13 @@ std::string BMP_FILE(int w, int h, int bits, const std::function<uint32_t(int, i
     PUT(s, 10, static_cast<uint32_t>(offset), 4);
     PUT(s, 14, 40, 4);
     PUT(s, 18, w, 4);
-    PUT(s, 22, h, 4);
+    PUT(s, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
     PUT(s, 26, 1, 2);
     PUT(s, 28, bits, 2);
     PUT(s, 46, static_cast<uint32_t>(palette.size()), 4);
     for (size_t i = 0; i < palette.size(); ++i) PUT(s, 54 + 4 * i, palette[i], 3);
     for (int y = 0; y < h; ++y) {
-        size_t row = offset + rowBytes * (h - 1 - y);
+        size_t row = offset + rowBytes * (topDown ? y : h - 1 - y);
         for (int x = 0; x < w; ++x) PUT(s, row + x * bits / 8, value(x, y), bits / 8);
     }
     return s;
@@ -210,6 +211,8 @@ TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
         {"128 x 128", BMP24(128, 128), false, 128, 128, "sprites/wA.bmp 384 div 3=128", COLOUR24},
         {"200 x 300, cropped", BMP24(200, 300), false, 128, 128, "sprites/wA.bmp 600 div 3=200",
          COLOUR24},
+        {"top-down", BMP_FILE(64, 64, 24, COLOUR24, {}, true), false, 64, 64,
+         "sprites/wA.bmp 192 div 3=64", COLOUR24},
         {"read-only", BMP24(64, 64), true, 64, 64, "sprites/wA.bmp 192 div 3=64", COLOUR24},
         {"8-bit palettised", BMP_FILE(40, 30, 8, index, palette), false, 40, 30,
          "sprites/wA.bmp 40 div 1=40", [&](int x, int y) { return palette[index(x, y)]; }},

@@ -22,7 +22,7 @@ fail() {
     for f in "$work"/*.out "$work"/*.err; do
         [ -e "$f" ] || continue
         echo "--- $f" >&2
-        cat "$f" >&2
+        tail -n 20 "$f" >&2
         echo >&2
     done
     exit 1
@@ -48,9 +48,10 @@ shot() {
 }
 
 # The window may show before its first frame is flipped; no key is held, so every frame
-# shows the start pose. Waits generously for the first.
+# shows the start pose. Waits generously (a minute) for the first.
 same=no
-for _ in $(seq 600); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     if shot && cmp -s "$work/shot.rgb" "$work/expected.rgb"; then
         same=yes
         break
@@ -68,7 +69,8 @@ fi
 timeout 60 xdotool mousemove --window "$wid" 200 150 windowfocus --sync "$wid" keydown Up ||
     fail "xdotool could not press the up arrow"
 changed=no
-for _ in $(seq 600); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.1
     if shot && ! cmp -s "$work/shot.rgb" "$work/expected.rgb"; then
         changed=yes
