@@ -1,7 +1,6 @@
 #!/bin/bash
-# The real window under a private X server: its first picture equals, pixel for pixel in RGB,
-# the frame drawn in-process for the start pose, and holding the up arrow changes it.
-# Usage: window_frame.sh FRAME-DUMP-BINARY (GRIDCASTER and SOURCE_DIR come from the test).
+# The real window under a private X server equals, pixel for pixel in RGB, the start frame
+# drawn in-process, and holding the up arrow changes it. Usage: window_frame.sh FRAME-DUMP
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then
