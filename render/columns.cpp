@@ -8,8 +8,12 @@
 #include "world/map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int16_t ZBUFFER[COL_WIDTH][COL_HEIGHT + 1];
 
@@ -126,29 +130,44 @@ void COL_FLAT4(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
     for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
 }
 
+// The texture rows of four texPos values, clamped into [0, last] and truncated. texPos
+// is never negative, so clamping before truncating picks the same row as clamping the
+// truncated row.
+COL_V4I COL_TEXROWS(COL_V4F texPos, COL_V4F last) {
+#if defined(__SSE2__)
+    const __m128 row = _mm_min_ps(_mm_max_ps(std::bit_cast<__m128>(texPos), _mm_setzero_ps()),
+                                  std::bit_cast<__m128>(last));
+    return std::bit_cast<COL_V4I>(_mm_cvttps_epi32(row));
+#else
+    const COL_V4F zero = {0, 0, 0, 0};
+    COL_V4F row = texPos > zero ? texPos : zero;
+    row = row < last ? row : last;
+    return __builtin_convertvector(row, COL_V4I);
+#endif
+}
+
 // Wall rows [from, to) of the four columns from c0, which are all in their wall run there.
 // The four texPos chains advance together, one vector addition per row; each lane adds
-// its own step once per row, exactly as the single column does. texPos is never
-// negative, so clamping it into [0, H - 1] before truncating picks the same row as
-// clamping the truncated row.
+// its own step once per row, exactly as the single column does.
 void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
     assert(from >= 0 && to <= COL_HEIGHT);
     COL_V4F texPos = {span[0].texPos, span[1].texPos, span[2].texPos, span[3].texPos};
     const COL_V4F step = {span[0].step, span[1].step, span[2].step, span[3].step};
     const COL_V4F last = {static_cast<float>(span[0].H - 1), static_cast<float>(span[1].H - 1),
                           static_cast<float>(span[2].H - 1), static_cast<float>(span[3].H - 1)};
-    const COL_V4F zero = {0, 0, 0, 0};
     const uint32_t* t0 = span[0].texel;
     const uint32_t* t1 = span[1].texel;
     const uint32_t* t2 = span[2].texel;
     const uint32_t* t3 = span[3].texel;
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to; ++r, out += s.stride) {
-        COL_V4F row = texPos > zero ? texPos : zero;
-        row = row < last ? row : last;
-        const COL_V4I texY = __builtin_convertvector(row, COL_V4I);
-        const COL_V4U pixel = {t0[texY[0]], t1[texY[1]], t2[texY[2]], t3[texY[3]]};
-        std::memcpy(out, &pixel, sizeof pixel);
+        int32_t texY[COL_LANES];
+        const COL_V4I rows = COL_TEXROWS(texPos, last);
+        std::memcpy(texY, &rows, sizeof texY);
+        out[0] = t0[texY[0]];
+        out[1] = t1[texY[1]];
+        out[2] = t2[texY[2]];
+        out[3] = t3[texY[3]];
         texPos = texPos + step;
     }
     for (int l = 0; l < COL_LANES; ++l) span[l].texPos = texPos[l];

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 float CAM_PLX = 0;
 float CAM_PLY = 0;
@@ -90,6 +91,10 @@ RC_V4F RC_SPLAT(float x) {
     return RC_V4F{x, x, x, x};
 }
 
+RC_V4I RC_SPLATI(int32_t x) {
+    return RC_V4I{x, x, x, x};
+}
+
 RC_V4F RC_SQRT3V(RC_V4F x) {
     const RC_V4F half = 0.5f * x;
     RC_V4U i = std::bit_cast<RC_V4U>(x);
@@ -121,7 +126,6 @@ void RC_CAST4(const float* cameraX, RC_RAY* out) {
     // Masks: all ones where the ray goes towards -x (resp. -y).
     const RC_V4I negX = rayDirX < 0;
     const RC_V4I negY = rayDirY < 0;
-    const RC_V4I stepX = negX | 1;
     const RC_V4I stepY = negY | 1;
     const float fromX0 = posX - static_cast<float>(mapX0);
     const float toX1 = static_cast<float>(mapX0 + 1) - posX;
@@ -130,29 +134,43 @@ void RC_CAST4(const float* cameraX, RC_RAY* out) {
     RC_V4F sideDistX = negX ? fromX0 * deltaDistX : toX1 * deltaDistX;
     RC_V4F sideDistY = negY ? fromY0 * deltaDistY : toY1 * deltaDistY;
 
-    RC_V4I mapX = {mapX0, mapX0, mapX0, mapX0};
-    RC_V4I mapY = {mapY0, mapY0, mapY0, mapY0};
-    RC_V4I side = {0, 0, 0, 0};
-    RC_V4I going = {-1, -1, -1, -1};
+    // Each lane walks the flat index of its cell in MAP_CGRID, x * MAP_SIZE + y. A lane
+    // whose ray has met a wall gets zero steps and zero ray lengths, so it stays exactly
+    // where it stopped while the others go on: stepping never waits on a grid read.
+    RC_V4F stepLenX = deltaDistX;
+    RC_V4F stepLenY = deltaDistY;
+    RC_V4I cellStepX = negX ? RC_SPLATI(-MAP_SIZE) : RC_SPLATI(MAP_SIZE);
+    RC_V4I cellStepY = stepY;
+    RC_V4I cell = RC_SPLATI(mapX0 * MAP_SIZE + mapY0);
+    RC_V4I side = RC_SPLATI(0);
     const uint8_t* grid = &MAP_CGRID[0][0];
-    bool any;
+    unsigned going = 0xF;
     do {
         const RC_V4I inX = sideDistX < sideDistY;
-        const RC_V4I stepsX = going & inX;
-        const RC_V4I stepsY = going & ~inX;
-        sideDistX = stepsX ? sideDistX + deltaDistX : sideDistX;
-        sideDistY = stepsY ? sideDistY + deltaDistY : sideDistY;
-        mapX += stepX & stepsX;
-        mapY += stepY & stepsY;
-        side = going ? (stepsY & 1) : side;
-        any = false;
-        for (int l = 0; l < 4; ++l) {
-            assert(mapX[l] >= 0 && mapX[l] < MAP_SIZE && mapY[l] >= 0 && mapY[l] < MAP_SIZE);
-            const bool wall = MAP_BWALLS[grid[mapX[l] * MAP_SIZE + mapY[l]]];
-            going[l] = wall ? 0 : going[l];
-            any = any || going[l] != 0;
+        // A lane adds its length or +0, which leaves its (never negative) sum as it is.
+        sideDistX += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(stepLenX) & inX);
+        sideDistY += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(stepLenY) & ~inX);
+        cell += (cellStepX & inX) + (cellStepY & ~inX);
+        int32_t at[4];
+        std::memcpy(at, &cell, sizeof at);
+        for (int l = 0; l < 4; ++l) assert(at[l] >= 0 && at[l] < MAP_SIZE * MAP_SIZE);
+        const unsigned wall = MAP_BWALLS[grid[at[0]]] | MAP_BWALLS[grid[at[1]]] << 1 |
+                              MAP_BWALLS[grid[at[2]]] << 2 | MAP_BWALLS[grid[at[3]]] << 3;
+        const unsigned met = wall & going;
+        if (met != 0) {
+            for (int l = 0; l < 4; ++l) {
+                if ((met >> l & 1) == 0) continue;
+                side[l] = inX[l] ? 0 : 1;
+                stepLenX[l] = 0;
+                stepLenY[l] = 0;
+                cellStepX[l] = 0;
+                cellStepY[l] = 0;
+            }
+            going &= ~met;
         }
-    } while (any);
+    } while (going != 0);
+    const RC_V4I mapX = cell / MAP_SIZE;
+    const RC_V4I mapY = cell - mapX * MAP_SIZE;
 
     const RC_V4F onX =
         (__builtin_convertvector(mapX, RC_V4F) - posX + __builtin_convertvector(negX & 1, RC_V4F)) /
