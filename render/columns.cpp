@@ -105,6 +105,23 @@ void COL_FLAT(COL_SURFACE s, int c, int from, int to, uint32_t pixel) {
     for (int r = from; r < to; ++r) s.pixels[r * s.stride + c] = pixel;
 }
 
+// Whole rows [from, to) in one colour: contiguous stores, or memset where the colour's
+// four bytes are equal (black, white).
+void COL_FILLROWS(COL_SURFACE s, int from, int to, uint32_t pixel) {
+    assert(from >= 0 && to <= COL_HEIGHT);
+    if (from >= to) return;
+    const bool bytes = pixel == (pixel & 0xFF) * 0x01010101u;
+    const int count = s.stride == COL_WIDTH ? (to - from) * COL_WIDTH : COL_WIDTH;
+    for (int r = from; r < to; r += count / COL_WIDTH) {
+        uint32_t* out = &s.pixels[r * s.stride];
+        if (bytes) {
+            std::memset(out, static_cast<int>(pixel & 0xFF), count * sizeof *out);
+        } else {
+            std::fill_n(out, count, pixel);
+        }
+    }
+}
+
 // Wall rows [from, to) of column c, one texPos addition per row.
 void COL_WALL(COL_SURFACE s, int c, int from, int to, COL_SPAN& span) {
     assert(from >= 0 && to <= COL_HEIGHT && (from >= to || span.texel != nullptr));
@@ -177,7 +194,7 @@ void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
 // all wall or all floor are drawn row by row across the four (one 16-byte store per row,
 // the four texture chains overlapping); the few rows where the columns' runs differ are
 // drawn column by column before and after. No row tests which run it is in.
-void COL_DRAW4(COL_SURFACE s, int c0, COL_SPAN* span) {
+void COL_DRAW4(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
     int minCeil = COL_HEIGHT, maxCeil = 0, minWall = COL_HEIGHT, maxWall = 0;
     for (int l = 0; l < COL_LANES; ++l) {
         minCeil = std::min(minCeil, span[l].ceilEnd);
@@ -185,7 +202,7 @@ void COL_DRAW4(COL_SURFACE s, int c0, COL_SPAN* span) {
         minWall = std::min(minWall, span[l].wallEnd);
         maxWall = std::max(maxWall, span[l].wallEnd);
     }
-    COL_FLAT4(s, c0, 0, minCeil, MAP_CC);
+    COL_FLAT4(s, c0, ceilFrom, minCeil, MAP_CC);
     for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, minCeil, span[l].ceilEnd, MAP_CC);
     if (maxCeil < minWall) {
         for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, span[l].ceilEnd, maxCeil, span[l]);
@@ -197,7 +214,7 @@ void COL_DRAW4(COL_SURFACE s, int c0, COL_SPAN* span) {
         }
     }
     for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, span[l].wallEnd, maxWall, MAP_FC);
-    COL_FLAT4(s, c0, maxWall, COL_HEIGHT, MAP_FC);
+    COL_FLAT4(s, c0, maxWall, floorTo, MAP_FC);
 }
 
 } // namespace
@@ -213,14 +230,19 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
     const COL_SURFACE s = COL_TARGET();
+    COL_SPAN span[COL_WIDTH];
+    int ceilRows = COL_HEIGHT, floorFrom = 0;
+    for (int c = 0; c < COL_WIDTH; ++c) {
+        const RC_RAY& ray = rays[c];
+        span[c] = COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY);
+        COL_DEPTH(c, span[c].depth);
+        ceilRows = std::min(ceilRows, span[c].ceilEnd);
+        floorFrom = std::max(floorFrom, span[c].wallEnd);
+    }
+    // The rows that are ceiling (or floor) in every column are filled whole, row after row.
+    COL_FILLROWS(s, 0, ceilRows, MAP_CC);
+    COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
     for (int c0 = 0; c0 < COL_WIDTH; c0 += COL_LANES) {
-        COL_SPAN span[COL_LANES];
-        for (int l = 0; l < COL_LANES; ++l) {
-            const RC_RAY& ray = rays[c0 + l];
-            span[l] =
-                COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY);
-            COL_DEPTH(c0 + l, span[l].depth);
-        }
-        COL_DRAW4(s, c0, span);
+        COL_DRAW4(s, c0, &span[c0], ceilRows, floorFrom);
     }
 }
