@@ -5,14 +5,25 @@
 #include "app/console.h"
 #include "app/shell.h"
 
+#include <cstring>
+
 uint8_t KEYPRESS[SDLK_LAST] = {};
 bool SYS_CYCLE = true;
 
 namespace {
 
+// The event's key code as a plain number. A code beyond the SDLKey enumeration's range
+// cannot be read as an SDLKey (that load is undefined), so its bytes are copied instead.
+unsigned KEY_CODE(const SDL_Event* event) {
+    unsigned code = 0;
+    static_assert(sizeof event->key.keysym.sym == sizeof code);
+    std::memcpy(&code, &event->key.keysym.sym, sizeof code);
+    return code;
+}
+
 // Codes at or above SDLK_LAST are not in the table and are ignored.
-bool KEY_INTABLE(SDLKey k) {
-    return static_cast<unsigned>(k) < SDLK_LAST;
+bool KEY_INTABLE(unsigned k) {
+    return k < SDLK_LAST;
 }
 
 } // namespace
@@ -21,14 +32,14 @@ void WINDOWEVENTS() {
     while (SDL_PollEvent(SYS_EVENT) == 1) {
         switch (SYS_EVENT->type) {
         case SDL_KEYDOWN: {
-            SDLKey k = SYS_EVENT->key.keysym.sym;
+            const unsigned k = KEY_CODE(SYS_EVENT);
             if (k == SDLK_ESCAPE) SYS_CYCLE = false;
             // A repeated key-down does not restart the count.
             if (KEY_INTABLE(k) && KEYPRESS[k] == 0) KEYPRESS[k] = 1;
             break;
         }
         case SDL_KEYUP: {
-            SDLKey k = SYS_EVENT->key.keysym.sym;
+            const unsigned k = KEY_CODE(SYS_EVENT);
             if (KEY_INTABLE(k)) KEYPRESS[k] = 0;
             break;
         }
