@@ -228,7 +228,7 @@ const ART_STYLE ART_LETTERS[26] = {
     {'H', ART_PLATES,     1, 0xBA724A, 0xA05E3C, 0x4A2818, 0xDA9262, 0x5CA292, 0x10302A},
     {'I', ART_TILES,     32, 0x2E8E8E, 0x369098, 0xD2D6CE, 0x000000, 0xF2F2EC, 0x1A4A50},
     {'J', ART_TILES,     16, 0xEAE2D2, 0xB23232, 0x505050, 0x000000, 0x222222, 0xF2E2C2},
-    {'K', ART_MARBLE,     0, 0xE6DECE, 0xD0C8B8, 0x6A6458, 0xB0A898, 0x1E2A26, 0xDABA5A},
+    {'K', ART_MARBLE,     0, 0xE8E0D0, 0xC4BCAC, 0x5A5448, 0xB0A898, 0x1E2A26, 0xDABA5A},
     {'L', ART_MARBLE,     1, 0x305C46, 0x24483A, 0xCADACA, 0x6C9C82, 0xEAE4D2, 0x1A3026},
     {'M', ART_STONES,     1, 0x80827A, 0x8C887C, 0x32322E, 0x507C2C, 0xCAC2AA, 0x2A3A1A},
     {'N', ART_CONCRETE,   0, 0xAAAAA4, 0x9A9A92, 0x525252, 0x000000, 0xE26C22, 0x1A1A1A},
@@ -510,9 +510,9 @@ void ART_PAINT_MARBLE(const ART_STYLE& s, uint32_t seed) {
             const int q = 64 - ART_ABS((t & 127) - 64);
             const int width = 1 + ART_NOISE(x, y, 32, 32, seed + 5) / 80;
             if (q < width)
-                c = ART_MIX(c, vein, 210);
+                c = ART_MIX(c, vein, 230);
             else if (q < width + 6)
-                c = ART_MIX(c, vein, (width + 6 - q) * 14);
+                c = ART_MIX(c, vein, (width + 6 - q) * 20);
             // A second family of thinner veins across them, fading in and out.
             const int swirl2 =
                 (2 * ART_NOISE(x, y, 64, 64, seed + 6) + ART_NOISE(x, y, 16, 16, seed + 7)) / 2;
