@@ -1,0 +1,335 @@
+// Tests of the ray casting: the approximate square root, single rays of the start frame and
+// of the edge cases (a zero direction component, a wall closer than the distance floor), the
+// frame's largest distance, and a sweep of poses in which every ray must end on a wall cell.
+#include "app/events.h"
+#include "render/raycast.h"
+#include "tests/harness.h"
+#include "world/camera.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+TEST(Sqrt3, KnownValues) {
+    EXPECT_NEAR(SQRT3(4.0f), 2.0034f, 1e-4f);
+    EXPECT_NEAR(SQRT3(1.0f), 1.0017f, 1e-4f);
+    EXPECT_NEAR(SQRT3(2.0f), 1.41457f, 1e-5f);
+    // Exactly these floats: the bit trick, one Newton step and the reciprocal, each rounded
+    // to single precision. The last three differ in the last bit when the Newton step is
+    // evaluated in double precision.
+    struct {
+        float x, root;
+    } const cases[] = {
+        {4.0f, 0x1.006f22p+1f},           {1.0f, 0x1.006f22p+0f},
+        {2.0f, 0x1.6a2112p+0f},           {0x1.7ae148p+0f, 0x1.37d8fap+0f},
+        {0x1.c3545ap+5f, 0x1.e0d5e6p+2f}, {12345.0f, 0x1.bccca4p+6f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SQRT3(c.x), c.root) << c.x;
+}
+
+TEST(Sqrt3, SlightlyAboveTheTrueRootOverASweep) {
+    // Every 4099th float from 1e-6 to 1e12: the ray lengths take roots of 1 + b / a, which
+    // spans this range for nearly axis-aligned rays.
+    double lowest = 2.0;
+    double highest = 0.0;
+    int count = 0;
+    for (float x = 1e-6f; x < 1e12f;) {
+        const double ratio = SQRT3(x) / std::sqrt(static_cast<double>(x));
+        lowest = std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
+        ++count;
+        uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits += 4099;
+        std::memcpy(&x, &bits, sizeof bits);
+    }
+    ASSERT_GT(count, 100000);
+    // Above the root apart from the last rounding, and by at most about 2 / 1000.
+    EXPECT_GE(lowest, 1.0 - 1e-6);
+    EXPECT_LE(highest, 1.002);
+    EXPECT_GT(highest, 1.0015);
+}
+
+class Rays : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TEST_START(TEST_SOURCEDIR());
+        std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+        DEFMAP();
+    }
+    void TearDown() override { std::memset(KEYPRESS, 0, sizeof KEYPRESS); }
+};
+
+TEST_F(Rays, StartFrame) {
+    CAM_PLACE(1.5f, 1.5f, 0);
+    DRAW_RC();
+    EXPECT_EQ(CAM_PLX, 0.0f);
+    EXPECT_EQ(CAM_PLY, 0.8f);
+
+    // Column 200 looks almost straight along +x: cameraX is about -8e-7 after 200
+    // single-precision additions of 0.005, so the ray rises very slightly towards -y, stays
+    // in row 1 through [1][1] and [2][1] and meets the void block across an x grid line.
+    const RC_RAY& centre = RC_RAYS[200];
+    EXPECT_EQ(centre.hit, '[');
+    EXPECT_EQ(centre.mapX, 3);
+    EXPECT_EQ(centre.mapY, 1);
+    EXPECT_EQ(centre.side, 0);
+    EXPECT_EQ(centre.perpDist, 1.5f);
+    EXPECT_EQ(centre.rayDirX, 1.0f);
+    // cameraX is -0x1.b4p-21 (about -8.12e-7): 200 float additions of the float 0.005.
+    EXPECT_EQ(centre.rayDirY, -0x1.b4p-21f * 0.8f);
+
+    // The left edge looks along (1, -0.8) into the border at y = 0 across a y grid line.
+    const RC_RAY& left = RC_RAYS[0];
+    EXPECT_EQ(left.rayDirX, 1.0f);
+    EXPECT_EQ(left.rayDirY, -0.8f);
+    EXPECT_EQ(left.hit, 'A');
+    EXPECT_EQ(left.mapX, 2);
+    EXPECT_EQ(left.mapY, 0);
+    EXPECT_EQ(left.side, 1);
+    EXPECT_FLOAT_EQ(left.perpDist, 0.625f);
+
+    // The right edge looks along about (1, 0.796).
+    EXPECT_NEAR(RC_RAYS[399].rayDirY, 0.796f, 1e-5f);
+}
+
+// A ray with an exactly zero component: that component becomes 0.00001, so its grid lines
+// are about 100 000 cells apart and the ray runs along the other axis into the border. Left
+// at zero, the root of 1 + a / 0 would break the march.
+TEST_F(Rays, ExactlyZeroComponent) {
+    // Single rays: at heading 0 the plane's centre has rayDirY = 0 * 0.8 + 0; at heading 270
+    // this cameraX times CAM_PLX cancels CAM_VX = -5.38e-9 exactly.
+    struct {
+        uint16_t dir;
+        float cameraX;
+        bool zeroY;
+        int8_t mapX, mapY;
+        int side;
+        float perpDist;
+    } const rays[] = {
+        {0, 0.0f, true, 65, 5, 0, 59.5f},
+        {270, 0x1.ce8a96p-28f, false, 5, 0, 1, 4.5f},
+    };
+    for (const auto& c : rays) {
+        CAM_PLACE(5.5f, 5.5f, c.dir);
+        DRAW_RC(); // sets the camera plane
+        const float rawX = c.cameraX * CAM_PLX + CAM_VX;
+        const float rawY = c.cameraX * CAM_PLY + CAM_VY;
+        ASSERT_EQ(c.zeroY ? rawY : rawX, 0.0f) << "heading " << c.dir;
+        const RC_RAY ray = RC_CAST(c.cameraX);
+        EXPECT_EQ(c.zeroY ? ray.rayDirY : ray.rayDirX, 0.00001f) << "heading " << c.dir;
+        EXPECT_EQ(c.zeroY ? ray.rayDirX : ray.rayDirY, c.zeroY ? rawX : rawY);
+        EXPECT_EQ(ray.hit, 'A') << "heading " << c.dir;
+        EXPECT_EQ(ray.mapX, c.mapX) << "heading " << c.dir;
+        EXPECT_EQ(ray.mapY, c.mapY) << "heading " << c.dir;
+        EXPECT_EQ(ray.side, c.side) << "heading " << c.dir;
+        EXPECT_FLOAT_EQ(ray.perpDist, c.perpDist) << "heading " << c.dir;
+    }
+
+    // Whole frames: no whole-degree heading gives a column an exact zero, so the direction
+    // vector is set so that one column's plane term cancels it. A first frame with that
+    // component 0 gives the plane term; the second frame cancels it in column 100.
+    for (bool zeroY : {false, true}) {
+        CAM_PLACE(5.5f, 5.5f, 0);
+        CAM_VX = zeroY ? 1.0f : 0.0f;
+        CAM_VY = zeroY ? 0.0f : 1.0f;
+        DRAW_RC();
+        const float planeTerm = zeroY ? RC_RAYS[100].rayDirY : RC_RAYS[100].rayDirX;
+        (zeroY ? CAM_VY : CAM_VX) = -planeTerm;
+        DRAW_RC();
+        const RC_RAY& ray = RC_RAYS[100];
+        EXPECT_EQ(zeroY ? ray.rayDirY : ray.rayDirX, 0.00001f) << "zeroY " << zeroY;
+        EXPECT_EQ(ray.hit, 'A') << "zeroY " << zeroY;
+        EXPECT_EQ(ray.mapX, zeroY ? 65 : 5) << "zeroY " << zeroY;
+        EXPECT_EQ(ray.mapY, zeroY ? 5 : 65) << "zeroY " << zeroY;
+        EXPECT_EQ(ray.side, zeroY ? 0 : 1) << "zeroY " << zeroY;
+        // 59.5 cells to the border along the other axis, whose component the plane's new
+        // term has changed from 1.
+        EXPECT_FLOAT_EQ(ray.perpDist, 59.5f / (zeroY ? ray.rayDirX : ray.rayDirY))
+            << "zeroY " << zeroY;
+    }
+}
+
+// On a tie of the two side distances the ray steps in y. From the grid corner (4, 2)
+// towards -x and -y both distances start at 0: stepping in y first leads through the open
+// [4][1] into the void block [3][1] across an x grid line; stepping in x first would lead
+// through [3][2] and cross a y grid line instead.
+TEST_F(Rays, TiesStepInY) {
+    CAM_PLACE(4.0f, 2.0f, 225);
+    DRAW_RC();
+    int checked = 0;
+    for (int col = 0; col < RC_COLUMNS; ++col) {
+        const RC_RAY& ray = RC_RAYS[col];
+        if (!(ray.rayDirX < 0 && ray.rayDirY < 0)) continue;
+        ++checked;
+        EXPECT_EQ(ray.hit, '[') << "column " << col;
+        EXPECT_EQ(ray.mapX, 3) << "column " << col;
+        EXPECT_EQ(ray.mapY, 1) << "column " << col;
+        EXPECT_EQ(ray.side, 0) << "column " << col;
+        EXPECT_EQ(ray.perpDist, 0.001f) << "column " << col;
+    }
+    EXPECT_GT(checked, 300);
+    const RC_RAY single = RC_CAST(0.0f);
+    EXPECT_EQ(single.hit, '[');
+    EXPECT_EQ(single.side, 0);
+    EXPECT_EQ(single.mapX, 3);
+    EXPECT_EQ(single.mapY, 1);
+}
+
+// Walls nearer than 0.001 along the perpendicular are reported at 0.001. The camera's own
+// cell is never tested, so a camera inside a wall sees the next cell.
+TEST_F(Rays, DistanceFloor) {
+    struct {
+        float x, y;
+        uint16_t dir;
+        char hit;
+        int8_t mapX, mapY;
+        float perpDist;
+        const char* what;
+    } const cases[] = {
+        {1.0f, 30.5f, 180, 'A', 0, 30, 0.001f, "on the border line x = 1"},
+        {30.5f, 1.0f, 270, 'A', 30, 0, 0.001f, "on the border line y = 1"},
+        {10.5f, 15.0005f, 270, 'K', 10, 14, 0.001f, "inside wall [10][15], 0.0005 from [10][14]"},
+        {2.9995f, 1.5f, 0, '[', 3, 1, 0.001f, "0.0005 before the void block"},
+        {2.998f, 1.5f, 0, '[', 3, 1, 0.002f, "0.002 before the void block: no floor"},
+        {3.5f, 1.5f, 0, 'A', 65, 1, 61.5f, "inside the void block, seeing past it"},
+    };
+    for (const auto& c : cases) {
+        CAM_PLACE(c.x, c.y, c.dir);
+        DRAW_RC();
+        const RC_RAY& ray = RC_RAYS[200];
+        EXPECT_EQ(ray.hit, c.hit) << c.what;
+        EXPECT_EQ(ray.mapX, c.mapX) << c.what;
+        EXPECT_EQ(ray.mapY, c.mapY) << c.what;
+        EXPECT_NEAR(ray.perpDist, c.perpDist, 2e-6f) << c.what;
+        // The single ray along the direction itself meets the same wall.
+        const RC_RAY single = RC_CAST(0.0f);
+        EXPECT_EQ(single.mapX, c.mapX) << c.what;
+        EXPECT_EQ(single.mapY, c.mapY) << c.what;
+        EXPECT_NEAR(single.perpDist, c.perpDist, 2e-6f) << c.what;
+        for (int col = 0; col < RC_COLUMNS; ++col) {
+            EXPECT_GE(RC_RAYS[col].perpDist, 0.001f) << c.what << ", column " << col;
+        }
+    }
+}
+
+float LARGEST_PERPDIST() {
+    float largest = 0;
+    for (const RC_RAY& ray : RC_RAYS) largest = std::max(largest, ray.perpDist);
+    return largest;
+}
+
+TEST_F(Rays, LargestDistanceOfTheFrame) {
+    // A far view, then a near one: the figure is the frame's own, not a running maximum.
+    struct {
+        float x, y;
+        uint16_t dir;
+    } const poses[] = {{1.5f, 1.5f, 0}, {2.0f, 32.5f, 0}, {1.2f, 1.2f, 225}, {15.5f, 15.5f, 90}};
+    float previous = 0;
+    for (const auto& p : poses) {
+        CAM_PLACE(p.x, p.y, p.dir);
+        DRAW_RC();
+        EXPECT_EQ(ZBUFFERMDW, LARGEST_PERPDIST()) << p.x << ", " << p.y << " heading " << p.dir;
+        EXPECT_NE(ZBUFFERMDW, previous);
+        previous = ZBUFFERMDW;
+    }
+}
+
+// Every ray of the last frame ended on a wall cell inside the grid, at a sound distance, and
+// ZBUFFERMDW is the frame's largest distance. Returns an empty string or the first fault.
+std::string FRAME_FAULT() {
+    for (int col = 0; col < RC_COLUMNS; ++col) {
+        const RC_RAY& ray = RC_RAYS[col];
+        std::ostringstream fault;
+        fault << "column " << col << " at " << CAM_X << ", " << CAM_Y << " heading " << CAM_DIR
+              << ": ";
+        if (ray.mapX < 0 || ray.mapX >= MAP_SIZE || ray.mapY < 0 || ray.mapY >= MAP_SIZE) {
+            fault << "cell " << int(ray.mapX) << ", " << int(ray.mapY) << " outside the grid";
+            return fault.str();
+        }
+        if (!MAP_BWALLS[ray.hit] || ray.hit != MAP_CGRID[ray.mapX][ray.mapY]) {
+            fault << "ended on '" << ray.hit << "' at " << int(ray.mapX) << ", " << int(ray.mapY);
+            return fault.str();
+        }
+        if (!(ray.perpDist >= 0.001f && ray.perpDist < 200.0f)) {
+            fault << "perpDist " << ray.perpDist;
+            return fault.str();
+        }
+    }
+    if (ZBUFFERMDW != LARGEST_PERPDIST()) return "ZBUFFERMDW is not the largest perpDist";
+    return "";
+}
+
+TEST_F(Rays, EveryRayEndsOnAWallInsideTheGrid) {
+    // Poses on the interior's bounds, on grid lines, inside the void block and the lettered
+    // walls, in the enclosure and out in the open, along every reachable heading.
+    const float coords[] = {1.0f,  1.5f,  2.999f, 3.0f,  3.5f,  10.0f,
+                            10.5f, 15.0f, 20.75f, 33.3f, 64.0f, 64.999f};
+    for (float x : coords) {
+        for (float y : coords) {
+            for (uint16_t dir = 0; dir < 360; dir += 15) {
+                CAM_PLACE(x, y, dir);
+                DRAW_RC();
+                const std::string fault = FRAME_FAULT();
+                ASSERT_EQ(fault, "");
+            }
+        }
+    }
+    // Scattered poses with any whole heading, from a fixed pseudo-random sequence.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int pose = 0; pose < 300; ++pose) {
+        const float x = 1.0f + static_cast<float>(next() >> 8) / 16777216.0f * 63.999f;
+        const float y = 1.0f + static_cast<float>(next() >> 8) / 16777216.0f * 63.999f;
+        CAM_PLACE(x, y, static_cast<uint16_t>(next() % 360));
+        DRAW_RC();
+        const std::string fault = FRAME_FAULT();
+        ASSERT_EQ(fault, "");
+    }
+}
+
+TEST_F(Rays, LongWalksIntoEveryBorder) {
+    // Whole frames with the keys held: from the middle of the map into the border along
+    // every reachable heading, forward and back, and on along the border once there. Frames
+    // far from the border are only stepped; the last cells before it and every frame on it
+    // are drawn and checked.
+    for (uint16_t dir = 0; dir < 360; dir += 5) {
+        for (int key : {SDLK_UP, SDLK_DOWN}) {
+            CAM_PLACE(32.5f, 32.5f, dir);
+            std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+            KEYPRESS[key] = 1;
+            int framesOnBorder = 0;
+            for (int frame = 0; frame < 1000 && framesOnBorder < 25; ++frame) {
+                const float margin = std::min(std::min(CAM_X - 1.0f, 64.999f - CAM_X),
+                                              std::min(CAM_Y - 1.0f, 64.999f - CAM_Y));
+                if (margin > 1.5f) {
+                    CAM_STEP();
+                    continue;
+                }
+                DRAW_ALL();
+                const std::string fault = FRAME_FAULT();
+                ASSERT_EQ(fault, "") << "frame " << frame;
+                if (margin <= 0.0f) ++framesOnBorder;
+            }
+            EXPECT_EQ(framesOnBorder, 25) << "heading " << dir;
+        }
+    }
+    // Circling with the up and a turn key held, close to a corner.
+    CAM_PLACE(1.3f, 1.3f, 0);
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    KEYPRESS[SDLK_UP] = 1;
+    KEYPRESS[SDLK_LEFT] = 1;
+    for (int frame = 0; frame < 144; ++frame) {
+        DRAW_ALL();
+        const std::string fault = FRAME_FAULT();
+        ASSERT_EQ(fault, "") << "frame " << frame;
+    }
+}
+
+} // namespace
