@@ -896,14 +896,14 @@ void ART_PAINT_CIRCUIT(const ART_STYLE& s, uint32_t seed) {
         int dir = ART_RANGE(0, 3);
         const int legs = ART_RANGE(2, 4);
         for (int leg = 0; leg < legs; ++leg) {
-            const int steps = ART_RANGE(2, 6) * 4;
+            const int steps = ART_RANGE(2, 6) * 8;
             for (int i = 0; i < steps; ++i) {
                 // A raised copper line, 2 pixels wide, lit on one side.
                 ART_PUT(x, y, ART_SHADE(copper, 20));
                 ART_PUT(x + (dir % 2 == 1 ? 1 : 0), y + (dir % 2 == 0 ? 1 : 0),
                         ART_SCALE(copper, 200));
-                x += dir == 0 ? 2 : (dir == 2 ? -2 : 0);
-                y += dir == 1 ? 2 : (dir == 3 ? -2 : 0);
+                x += dir == 0 ? 1 : (dir == 2 ? -1 : 0);
+                y += dir == 1 ? 1 : (dir == 3 ? -1 : 0);
                 x &= ART_MASK;
                 y &= ART_MASK;
             }
