@@ -202,7 +202,8 @@ enum ART_FAMILY {
     ART_PARQUET,
 };
 
-// One wall: its pattern, the pattern's colours, a pattern variant, and the plaque colours.
+// One wall: its pattern, the pattern's colours, a pattern variant (its meaning is given with
+// each pattern below), and the plaque colours.
 struct ART_STYLE {
     char LETTER;
     ART_FAMILY FAMILY;
@@ -229,7 +230,7 @@ const ART_STYLE ART_LETTERS[26] = {
     {'I', ART_TILES,     32, 0x2E8E8E, 0x369098, 0xD2D6CE, 0x000000, 0xF2F2EC, 0x1A4A50},
     {'J', ART_TILES,     16, 0xEAE2D2, 0xB23232, 0x505050, 0x000000, 0x222222, 0xF2E2C2},
     {'K', ART_MARBLE,     0, 0xE8E0D0, 0xC4BCAC, 0x5A5448, 0xB0A898, 0x1E2A26, 0xDABA5A},
-    {'L', ART_MARBLE,     1, 0x305C46, 0x24483A, 0xCADACA, 0x6C9C82, 0xEAE4D2, 0x1A3026},
+    {'L', ART_MARBLE,     0, 0x305C46, 0x24483A, 0xCADACA, 0x6C9C82, 0xEAE4D2, 0x1A3026},
     {'M', ART_STONES,     1, 0x80827A, 0x8C887C, 0x32322E, 0x507C2C, 0xCAC2AA, 0x2A3A1A},
     {'N', ART_CONCRETE,   0, 0xAAAAA4, 0x9A9A92, 0x525252, 0x000000, 0xE26C22, 0x1A1A1A},
     {'O', ART_GRATE,      0, 0x6C7076, 0x8C3C12, 0x161616, 0x52565C, 0xDAD2C2, 0x8C1C0C},
