@@ -20,7 +20,7 @@ for letter in A B C D E F G H I J K L M N O P Q R S T U V W X Y Z; do
     fi
     if ! cmp "$work/$name" "$SOURCE_DIR/sprites/$name"; then
         echo "FAIL: sprites/$name differs from the generator's output;" \
-            "run make_textures sprites and commit the result" >&2
+            "run build/tools/make_textures sprites and commit the result" >&2
         status=1
     fi
 done

@@ -115,7 +115,8 @@ send() {
 # hold KEY N: holds KEY for exactly N frames, starting at the next frame boundary that
 # the script sees as it happens.
 hold() {
-    wait_for "$seen"
+    # Skips the lines that piled up meanwhile, up to one that the script waited for.
+    next_line
     while [ "$boundary_at" -eq 0 ]; do next_line; done
     local first=$((seen + 1))
     send "$first" keydown "$1"
