@@ -219,6 +219,28 @@ TEST_F(Rays, DistanceFloor) {
     }
 }
 
+// Debug builds check every cell index of the march before the grid is read, so a camera
+// placed outside the interior (which the frame step never allows) stops the program at once.
+TEST_F(Rays, MarchRangeCheckInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "range checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CAM_PLACE(0.5f, 30.5f, 180);
+            DRAW_RC();
+        },
+        "Assertion");
+    EXPECT_DEATH(
+        {
+            CAM_PLACE(0.5f, 30.5f, 180);
+            RC_CAST(0.0f);
+        },
+        "Assertion");
+#endif
+}
+
 float LARGEST_PERPDIST() {
     float largest = 0;
     for (const RC_RAY& ray : RC_RAYS) largest = std::max(largest, ray.perpDist);
