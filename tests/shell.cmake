@@ -1,1 +1,18 @@
+# Tests of the application shell: the key table and run flag, the console and status line,
+# the binary's console and exit statuses without a display, and a real window under Xvfb.
 gc_gtest(smoke_test smoke_test.cpp)
+
+gc_gtest(shell_events_test shell_events_test.cpp shell_child.cpp)
+gc_gtest(shell_console_test shell_console_test.cpp shell_child.cpp)
+
+gc_gtest(shell_program_test shell_program_test.cpp)
+target_compile_definitions(shell_program_test PRIVATE GC_BINARY="$<TARGET_FILE:gridcaster>")
+add_dependencies(shell_program_test gridcaster)
+
+# Asks a window to close the way a window manager does (WM_DELETE_WINDOW).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(xclose xclose.cpp)
+target_link_libraries(xclose PRIVATE PkgConfig::X11)
+
+gc_shelltest(shell_window_test with-xvfb.sh
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_window_test.sh $<TARGET_FILE:xclose>)

@@ -1,0 +1,152 @@
+// Tests of the event pump and the key-state table: events pushed into SDL's queue under the
+// dummy video driver, one WINDOWEVENTS call standing for one frame.
+#include "app/events.h"
+#include "tests/harness.h"
+#include "tests/shell_child.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct PUSHED {
+    uint8_t type;
+    int sym; // key code for key events; not necessarily inside the table
+};
+
+void PUSH(const PUSHED& pushed) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = pushed.type;
+    if (pushed.type == SDL_KEYDOWN || pushed.type == SDL_KEYUP) {
+        event.key.state = pushed.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = static_cast<SDLKey>(pushed.sym);
+    }
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+void PUSH_ALL(const std::vector<PUSHED>& events) {
+    for (const PUSHED& pushed : events) PUSH(pushed);
+}
+
+PUSHED DOWN(int sym) {
+    return {SDL_KEYDOWN, sym};
+}
+PUSHED UP(int sym) {
+    return {SDL_KEYUP, sym};
+}
+const PUSHED QUIT = {SDL_QUIT, 0};
+
+bool TABLE_IS_CLEAR() {
+    return std::all_of(std::begin(KEYPRESS), std::end(KEYPRESS), [](uint8_t c) { return c == 0; });
+}
+
+class KeyTable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TEST_START(TEST_SOURCEDIR());
+        // Whatever SDL queued at start-up; every test leaves all keys released.
+        WINDOWEVENTS();
+        ASSERT_TRUE(TABLE_IS_CLEAR());
+        ASSERT_TRUE(SYS_CYCLE);
+    }
+};
+
+TEST_F(KeyTable, PressAndReleaseInOnePollEndsAtZero) {
+    PUSH_ALL({DOWN(SDLK_UP), UP(SDLK_UP)});
+    WINDOWEVENTS();
+    EXPECT_EQ(KEYPRESS[SDLK_UP], 0);
+}
+
+TEST_F(KeyTable, HeldKeyCountsFramesAndARepeatedKeyDownDoesNotRestart) {
+    PUSH(DOWN(SDLK_UP));
+    std::vector<int> readings;
+    for (int frame = 0; frame < 3; ++frame) {
+        WINDOWEVENTS();
+        readings.push_back(KEYPRESS[SDLK_UP]);
+    }
+    EXPECT_EQ(readings, (std::vector<int>{2, 3, 4}));
+
+    PUSH(DOWN(SDLK_UP));
+    WINDOWEVENTS();
+    EXPECT_EQ(KEYPRESS[SDLK_UP], 5);
+
+    PUSH(UP(SDLK_UP));
+    WINDOWEVENTS();
+    EXPECT_EQ(KEYPRESS[SDLK_UP], 0);
+    EXPECT_TRUE(TABLE_IS_CLEAR());
+}
+
+TEST_F(KeyTable, CounterStopsAt255UntilTheKeyIsReleased) {
+    PUSH(DOWN(SDLK_LEFT));
+    for (int frame = 1; frame <= 300; ++frame) {
+        WINDOWEVENTS();
+        ASSERT_EQ(KEYPRESS[SDLK_LEFT], std::min(frame + 1, 255)) << "after frame " << frame;
+    }
+    PUSH(UP(SDLK_LEFT));
+    WINDOWEVENTS();
+    EXPECT_EQ(KEYPRESS[SDLK_LEFT], 0);
+}
+
+TEST_F(KeyTable, CodesOutsideTheTableAndOtherEventsChangeNothing) {
+    PUSH_ALL({DOWN(SDLK_LAST), DOWN(SDLK_LAST + 700), UP(SDLK_LAST), UP(SDLK_LAST + 700)});
+    PUSH_ALL({{SDL_MOUSEMOTION, 0},
+              {SDL_MOUSEBUTTONDOWN, 0},
+              {SDL_ACTIVEEVENT, 0},
+              {SDL_VIDEORESIZE, 0},
+              {SDL_USEREVENT, 0}});
+    // The highest code in the table is an ordinary key.
+    PUSH(DOWN(SDLK_LAST - 1));
+    WINDOWEVENTS();
+    EXPECT_EQ(KEYPRESS[SDLK_LAST - 1], 2);
+    EXPECT_TRUE(SYS_CYCLE);
+    PUSH(UP(SDLK_LAST - 1));
+    WINDOWEVENTS();
+    EXPECT_TRUE(TABLE_IS_CLEAR());
+}
+
+// The run flag never comes back on, so each case polls in a child, which reports the flag
+// and the Escape counter after its console output.
+struct RUNFLAG_CASE {
+    const char* name;
+    std::vector<PUSHED> events;
+    std::string console;
+    bool cycle;
+    int escape;
+};
+
+TEST_F(KeyTable, EscapeAndQuitRequestsEndTheRun) {
+    const std::string QUITLINE = "User-requested quit\n";
+    const RUNFLAG_CASE CASES[] = {
+        {"Escape", {DOWN(SDLK_ESCAPE)}, "", false, 2},
+        {"Escape pressed and released", {DOWN(SDLK_ESCAPE), UP(SDLK_ESCAPE)}, "", false, 0},
+        {"quit", {QUIT}, QUITLINE, false, 0},
+        {"two quits", {QUIT, QUIT}, QUITLINE + QUITLINE, false, 0},
+        {"Escape and quit", {DOWN(SDLK_ESCAPE), QUIT}, QUITLINE, false, 2},
+        {"another key", {DOWN(SDLK_a)}, "", true, 0},
+    };
+    for (const RUNFLAG_CASE& c : CASES) {
+        CHILD_RESULT result = CHILD_CAPTURE([&c] {
+            PUSH_ALL(c.events);
+            WINDOWEVENTS();
+            char report[64];
+            int n = std::snprintf(report, sizeof report, "cycle=%d escape=%d", SYS_CYCLE ? 1 : 0,
+                                  KEYPRESS[SDLK_ESCAPE]);
+            return write(1, report, static_cast<size_t>(n)) == n ? 0 : 1;
+        });
+        std::string expected =
+            c.console + "cycle=" + (c.cycle ? "1" : "0") + " escape=" + std::to_string(c.escape);
+        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+            << c.name << ": " << CHILD_DESCRIBE(result.status);
+        EXPECT_EQ(result.out, expected) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#!/bin/bash
+# Real-window tests of the viewer under an X server (run through with-xvfb.sh): Escape ends
+# the run, and so does a close request from the window manager. Usage: script XCLOSE-BINARY
+set -euo pipefail
+xclose=$1
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# From the repository root, so that whatever textures sprites/ holds are loaded.
+cd "$SOURCE_DIR"
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*; do
+        echo "--- $f" >&2
+        cat "$f" >&2
+        echo >&2
+    done
+    exit 1
+}
+
+# start NAME: runs the viewer with its console in $work/NAME.out and .err and prints the
+# id of its window once that is on the screen.
+start() {
+    "$GRIDCASTER" >"$work/$1.out" 2>"$work/$1.err" &
+    pid=$!
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) ||
+        fail "$1: no window appeared"
+}
+
+# finish NAME: waits (generously) for the viewer to end; sets status.
+finish() {
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$1: still running a minute after the request"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "$1: exit status $status"
+    grep -q "no window is shown" "$work/$1.err" && fail "$1: warned of no window under X"
+    return 0
+}
+
+status_line='[0-9]+ [0-9]+\.[0-9]{3}'
+
+# Escape: the last frame's status line ends the output, and there is no quit line.
+start escape
+timeout 60 xdotool windowfocus --sync "$wid" key Escape || fail "escape: xdotool failed"
+finish escape
+out=$(cat "$work/escape.out")
+[[ $out =~ $'\n'$status_line$ ]] || fail "escape: the output does not end with a status line"
+grep -q "User-requested quit" "$work/escape.out" && fail "escape: printed the quit line"
+
+# Closing the window: one quit line, then the clear (a line break, as this is no terminal)
+# and the status line of the frame in which the request came.
+start close
+"$xclose" "$wid" || fail "close: xclose failed"
+finish close
+out=$(cat "$work/close.out")
+[[ $out =~ User-requested\ quit$'\n\n'$status_line$ ]] ||
+    fail "close: the output does not end with the quit line and a status line"
+[ "$(grep -c "User-requested quit" "$work/close.out")" -eq 1 ] || fail "close: not one quit line"
+[ "$(tail -c 1 "$work/close.out" | od -An -c | tr -d ' ')" != '\n' ] ||
+    fail "close: a line break after the last status line"
+
+echo "escape and close both end the run with status 0"
