@@ -1,0 +1,233 @@
+#!/bin/bash
+# Bad-input runs of the real viewer under SDL's dummy video driver: one broken texture folder,
+# standard output or video driver per case, with the exit status, stdout and stderr checked.
+# Usage: robust_badinput.sh CASE BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
+set -euo pipefail
+
+case_name=$1
+bmpwrite=$2
+: "${GRIDCASTER:?}" "${SOURCE_DIR:?}"
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwX "$work" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'echo "FAIL [$case_name]: command failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+chmod 755 "$work"
+out=$work/stdout
+err=$work/stderr
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    echo "--- stdout (last 20 lines):" >&2
+    tail -n 20 "$out" >&2 2>/dev/null || true
+    echo "--- stderr:" >&2
+    cat "$err" >&2 2>/dev/null || true
+    exit 1
+}
+
+# A texture folder: the repository's files where present, our own 128 x 128 24-bit fixtures
+# for any letter that is missing.
+make_sprites() {
+    mkdir "$work/sprites"
+    for letter in {A..Z}; do
+        if [ -f "$SOURCE_DIR/sprites/w$letter.bmp" ]; then
+            cp "$SOURCE_DIR/sprites/w$letter.bmp" "$work/sprites/"
+        else
+            "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$letter"
+        fi
+    done
+    chmod -R a+rX "$work/sprites"
+}
+
+# Runs the viewer in $work under the dummy driver until it has drawn a frame, then sends
+# SIGINT (SDL turns it into a quit request) and waits for the end. Sets status. Every wait has
+# a deadline. Arguments: a command that runs the viewer (for example setpriv ...), if any.
+run_and_interrupt() {
+    local binary=${GRIDCASTER_COPY:-$GRIDCASTER}
+    (cd "$work" && SDL_VIDEODRIVER=dummy exec timeout -k 10 180 "$@" "$binary" >"$out" 2>"$err") &
+    local pid=$!
+    local waited=0
+    until grep -qE "^$status_line" "$out" 2>/dev/null; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            status=0
+            wait "$pid" || status=$?
+            fail "the viewer ended (status $status) before drawing a frame"
+        fi
+        if [ "$waited" -ge 600 ]; then
+            kill -KILL "$pid" 2>/dev/null || true
+            wait "$pid" || true
+            fail "no frame within 60 seconds"
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -INT "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the viewer did not end after SIGINT"
+}
+
+# Runs the viewer in $work with the video driver $1 and stdout as the caller arranged it; it
+# must end by itself. The exit status goes to $work/status (the caller may be in a pipeline).
+run_to_end() {
+    local driver=$1 st=0
+    (cd "$work" && SDL_VIDEODRIVER=$driver exec timeout -k 10 180 "$GRIDCASTER") 2>"$err" || st=$?
+    echo "$st" >"$work/status"
+}
+
+# The exit status that run_to_end recorded; also fails a run that had to be stopped.
+ended_status() {
+    status=$(cat "$work/status")
+    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the viewer did not end by itself"
+}
+
+status_line='[0-9]+ [0-9]+\.[0-9]{3}'
+headless='gridcaster: no window is shown: the video driver in use is dummy'
+
+# stderr holds exactly the given lines (extended regular expressions), in order: anything else,
+# such as a sanitizer report, fails the case.
+expect_stderr() {
+    local n=$#
+    local lines
+    lines=$(wc -l <"$err")
+    [ "$lines" -eq "$n" ] || fail "stderr has $lines lines, expected $n"
+    local i=1
+    for pattern in "$@"; do
+        sed -n "${i}p" "$err" | grep -qxE -- "$pattern" || fail "stderr line $i does not match: $pattern"
+        i=$((i + 1))
+    done
+}
+
+# A normal interrupted run: status 0; stdout holds exactly the given report lines (extended
+# regular expressions) first, then the status lines, the quit line, the clear and one last
+# status line.
+expect_interrupted_run() {
+    [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+    local count=$#
+    local got
+    got=$(grep -c '^sprites/' "$out" || true)
+    [ "$got" -eq "$count" ] || fail "$got report lines, expected $count"
+    local i=1
+    for pattern in "$@"; do
+        sed -n "${i}p" "$out" | grep -qxE -- "$pattern" || fail "stdout line $i does not match: $pattern"
+        i=$((i + 1))
+    done
+    sed -n "$((count + 1))p" "$out" | grep -qx '' || fail "no clear after the report lines"
+    sed -n "$((count + 2))p" "$out" | grep -qxE "$status_line" || fail "no status line after the reports"
+    # The status line has no line break of its own, so the quit line follows it directly.
+    tail -n 3 "$out" | head -n 1 | grep -qxE "($status_line)?User-requested quit" &&
+        [ -z "$(tail -n 2 "$out" | head -n 1)" ] ||
+        fail "stdout does not end with the quit line, a clear and a status line"
+    tail -n 1 "$out" | grep -qxE "$status_line" || fail "stdout does not end with a status line"
+}
+
+# The report lines of the letters after A: the repository's textures or our fixtures.
+others=()
+for letter in {B..Z}; do
+    others+=("sprites/w$letter\\.bmp [0-9]+ div [1-4]=[0-9]+")
+done
+
+undecodable='gridcaster: cannot decode sprites/wA.bmp: .+'
+broken=$work/sprites/wA.bmp
+
+case "$case_name" in
+no-sprites)
+    run_and_interrupt
+    expect_interrupted_run
+    expect_stderr "$headless" 'gridcaster: no wall textures found: .*sprites/.*'
+    ;;
+empty | garbage | bm-garbage | truncated-header | truncated-pixels | huge-header)
+    # Opens but cannot be decoded: the magenta stand-in, no report line, one stderr line.
+    make_sprites
+    case "$case_name" in
+    empty) : >"$broken" ;;
+    garbage) printf 'not a bitmap at all\n%.0s' {1..250} >"$broken" ;;
+    bm-garbage) printf 'BM\x01\xfe\x7f\x80%.0s' {1..1250} >"$broken" ;;
+    truncated-header) "$bmpwrite" "$broken" 128 128 24 && truncate -s 30 "$broken" ;;
+    truncated-pixels) "$bmpwrite" "$broken" 128 128 24 && truncate -s 20000 "$broken" ;;
+    huge-header) "$bmpwrite" "$broken" 60000 60000 24 header-only ;;
+    esac
+    run_and_interrupt
+    expect_interrupted_run "${others[@]}"
+    expect_stderr "$headless" "$undecodable"
+    ;;
+directory | fifo | dangling-link | device-link)
+    # Not a regular file: counts as absent, silently; nothing may block on opening it.
+    make_sprites
+    rm "$broken"
+    case "$case_name" in
+    directory) mkdir "$broken" ;;
+    fifo) mkfifo "$broken" ;;
+    dangling-link) ln -s nowhere.bmp "$broken" ;;
+    device-link) ln -s /dev/zero "$broken" ;;
+    esac
+    run_and_interrupt
+    expect_interrupted_run "${others[@]}"
+    expect_stderr "$headless"
+    ;;
+read-only)
+    # Loads normally. Root may open any file for writing, so as root the viewer runs as
+    # nobody, from a copy that nobody can reach.
+    make_sprites
+    chmod 444 "$broken"
+    if [ "$(id -u)" -eq 0 ]; then
+        cp "$GRIDCASTER" "$work/gridcaster"
+        chmod -R a+rX "$work"
+        GRIDCASTER_COPY=$work/gridcaster run_and_interrupt setpriv --reuid=65534 --regid=65534 --clear-groups
+    else
+        run_and_interrupt
+    fi
+    expect_interrupted_run 'sprites/wA\.bmp 384 div 3=128' "${others[@]}"
+    expect_stderr "$headless"
+    ;;
+one-by-one | palettised-8 | bits-16 | bits-32 | rle-8 | top-down | odd-size)
+    make_sprites
+    case "$case_name" in
+    one-by-one) "$bmpwrite" "$broken" 1 1 24 && line='4 div 3=1' ;;
+    palettised-8) "$bmpwrite" "$broken" 128 128 8 && line='128 div 1=128' ;;
+    bits-16) "$bmpwrite" "$broken" 128 128 16 && line='256 div 2=128' ;;
+    bits-32) "$bmpwrite" "$broken" 128 128 32 && line='512 div 4=128' ;;
+    rle-8) "$bmpwrite" "$broken" 128 128 8 rle8 && line='128 div 1=128' ;;
+    top-down) "$bmpwrite" "$broken" 128 128 24 top-down && line='384 div 3=128' ;;
+    odd-size) "$bmpwrite" "$broken" 333 7 24 && line='1000 div 3=333' ;;
+    esac
+    run_and_interrupt
+    expect_interrupted_run "sprites/wA\\.bmp $line" "${others[@]}"
+    expect_stderr "$headless"
+    ;;
+stdout-full)
+    make_sprites
+    run_to_end dummy >/dev/full
+    ended_status
+    [ "$status" -eq 28 ] || fail "exit status $status, expected 28 (ENOSPC)"
+    expect_stderr "$headless"
+    ;;
+stdout-closed)
+    # Checked before SDL starts: nothing on stderr either.
+    make_sprites
+    run_to_end dummy >&-
+    ended_status
+    [ "$status" -eq 9 ] || fail "exit status $status, expected 9 (EBADF)"
+    expect_stderr
+    ;;
+stdout-pipe-closed)
+    # The reader takes the first bytes and goes away; a later write then fails.
+    make_sprites
+    run_to_end dummy | head -c 15 >"$out"
+    ended_status
+    [ "$status" -eq 32 ] || fail "exit status $status, expected 32 (EPIPE)"
+    [ "$(cat "$out")" = "sprites/wA.bmp " ] || fail "the first bytes did not reach the pipe"
+    expect_stderr "$headless"
+    ;;
+no-such-driver)
+    make_sprites
+    run_to_end nosuchdriver >"$out"
+    ended_status
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    [ ! -s "$out" ] || fail "stdout is not empty"
+    expect_stderr 'gridcaster: SDL_Init failed: .+'
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac

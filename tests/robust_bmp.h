@@ -1,0 +1,163 @@
+// BMP fixture writer shared by the robustness tests, the fixture tool and the fuzzer's seeds:
+// 1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, RLE8, bit fields, or a bare header.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+struct BMP_SPEC {
+    int32_t W = 0;
+    int32_t H = 0;
+    int BITS = 24;
+    bool TOPDOWN = false;
+    bool RLE8 = false;
+    bool BITFIELDS = false;
+    bool HEADERONLY = false;
+    uint32_t SEED = 1;
+};
+
+inline void BMP_PUT16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void BMP_PUT32(std::vector<uint8_t>& out, uint32_t v) {
+    BMP_PUT16(out, v & 0xFFFF);
+    BMP_PUT16(out, v >> 16);
+}
+
+// A deterministic colour per pixel: smooth gradients with a seed-dependent stripe.
+inline void BMP_COLOUR(const BMP_SPEC& s, int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+    r = static_cast<uint8_t>(x * 255 / (s.W > 1 ? s.W - 1 : 1));
+    g = static_cast<uint8_t>(y * 255 / (s.H > 1 ? s.H - 1 : 1));
+    b = static_cast<uint8_t>(((x + y + s.SEED) % 7) * 36);
+}
+
+// Palette index per pixel for the palettised depths.
+inline uint8_t BMP_INDEX(const BMP_SPEC& s, int x, int y) {
+    const int colours = 1 << s.BITS;
+    return static_cast<uint8_t>((x / 3 + y / 5 + static_cast<int>(s.SEED)) % colours);
+}
+
+inline std::vector<uint8_t> BMP_ROW(const BMP_SPEC& s, int y) {
+    std::vector<uint8_t> row;
+    if (s.BITS <= 8) {
+        uint32_t acc = 0;
+        int used = 0;
+        for (int x = 0; x < s.W; ++x) {
+            acc = (acc << s.BITS) | BMP_INDEX(s, x, y);
+            used += s.BITS;
+            if (used == 8) {
+                row.push_back(static_cast<uint8_t>(acc));
+                acc = 0;
+                used = 0;
+            }
+        }
+        if (used > 0) row.push_back(static_cast<uint8_t>(acc << (8 - used)));
+    } else {
+        for (int x = 0; x < s.W; ++x) {
+            uint8_t r, g, b;
+            BMP_COLOUR(s, x, y, r, g, b);
+            if (s.BITS == 16) {
+                // X1R5G5B5, or R5G6B5 with bit fields.
+                uint32_t v = s.BITFIELDS ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
+                                         : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+                BMP_PUT16(row, v);
+            } else {
+                row.push_back(b);
+                row.push_back(g);
+                row.push_back(r);
+                if (s.BITS == 32) row.push_back(0xFF);
+            }
+        }
+    }
+    while (row.size() % 4 != 0) row.push_back(0);
+    return row;
+}
+
+// RLE8: each row as runs of equal indices, closed by an end-of-line mark; end of bitmap last.
+inline std::vector<uint8_t> BMP_RLE8(const BMP_SPEC& s) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < s.H; ++i) {
+        const int y = s.H - 1 - i;
+        int x = 0;
+        while (x < s.W) {
+            const uint8_t v = BMP_INDEX(s, x, y);
+            int run = 1;
+            while (x + run < s.W && run < 255 && BMP_INDEX(s, x + run, y) == v) ++run;
+            data.push_back(static_cast<uint8_t>(run));
+            data.push_back(v);
+            x += run;
+        }
+        data.push_back(0);
+        data.push_back(0);
+    }
+    data.push_back(0);
+    data.push_back(1);
+    return data;
+}
+
+inline std::vector<uint8_t> BMP_FILE(const BMP_SPEC& s) {
+    const bool palettised = s.BITS <= 8;
+    const uint32_t colours = palettised ? 1u << s.BITS : 0;
+    const bool fields = s.BITFIELDS && (s.BITS == 16 || s.BITS == 32);
+    const uint32_t offset = 54 + colours * 4 + (fields ? 12 : 0);
+
+    std::vector<uint8_t> pixels;
+    if (!s.HEADERONLY) {
+        if (s.RLE8) {
+            pixels = BMP_RLE8(s);
+        } else {
+            for (int i = 0; i < s.H; ++i) {
+                const std::vector<uint8_t> row = BMP_ROW(s, s.TOPDOWN ? i : s.H - 1 - i);
+                pixels.insert(pixels.end(), row.begin(), row.end());
+            }
+        }
+    }
+
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    BMP_PUT32(out, static_cast<uint32_t>(offset + pixels.size()));
+    BMP_PUT32(out, 0);
+    BMP_PUT32(out, offset);
+    BMP_PUT32(out, 40);
+    BMP_PUT32(out, static_cast<uint32_t>(s.W));
+    BMP_PUT32(out, static_cast<uint32_t>(s.TOPDOWN ? -s.H : s.H));
+    BMP_PUT16(out, 1);
+    BMP_PUT16(out, static_cast<uint32_t>(s.BITS));
+    BMP_PUT32(out, s.RLE8 ? 1 : fields ? 3 : 0);
+    BMP_PUT32(out, static_cast<uint32_t>(pixels.size()));
+    BMP_PUT32(out, 2835);
+    BMP_PUT32(out, 2835);
+    BMP_PUT32(out, colours);
+    BMP_PUT32(out, 0);
+    if (fields && s.BITS == 16) {
+        BMP_PUT32(out, 0xF800);
+        BMP_PUT32(out, 0x07E0);
+        BMP_PUT32(out, 0x001F);
+    } else if (fields) {
+        BMP_PUT32(out, 0x00FF0000);
+        BMP_PUT32(out, 0x0000FF00);
+        BMP_PUT32(out, 0x000000FF);
+    }
+    for (uint32_t i = 0; i < colours; ++i) {
+        // Blue, green, red, reserved: a ramp that differs from the index itself.
+        out.push_back(static_cast<uint8_t>(255 - i * 255 / (colours - 1)));
+        out.push_back(static_cast<uint8_t>((i * 97) & 0xFF));
+        out.push_back(static_cast<uint8_t>(i * 255 / (colours - 1)));
+        out.push_back(0);
+    }
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+// Writes the file of s to path; false if it cannot be written completely.
+inline bool BMP_WRITE(const char* path, const BMP_SPEC& s) {
+    const std::vector<uint8_t> file = BMP_FILE(s);
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
+}
