@@ -246,7 +246,7 @@ TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
     close(out[1]);
     close(err[1]);
     std::string text, errors;
-    EXPECT_TRUE(READ_TO_END(out[0], text));
+    EXPECT_TRUE(ENDS(pid, out[0], text));
     EXPECT_TRUE(READ_TO_END(err[0], errors));
     close(out[0]);
     close(err[0]);
