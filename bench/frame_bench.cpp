@@ -8,6 +8,7 @@
 #include "world/camera.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -107,14 +109,21 @@ double BENCH_SECONDS(BENCH_CLOCK::time_point a, BENCH_CLOCK::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The median of a run's samples: steadier than the mean on a shared machine.
+double BENCH_MEDIAN(std::vector<double>& samples) {
+    if (samples.empty()) return 0;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
 // The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
-// so both see the same machine. Reports the frame time, the fill time and their ratio.
+// so both see the same machine. Reports the median frame and fill times and their ratio.
 void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
     BENCH_START();
     CAM_PLACE(x, y, 0);
     std::memset(KEYPRESS, 0, sizeof KEYPRESS);
     KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
-    double frame = 0, fill = 0;
+    std::vector<double> frames, fills;
     for (auto _ : state) {
         const auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
@@ -123,15 +132,16 @@ void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
         DRAW_RC();
         benchmark::ClobberMemory();
         const auto t2 = BENCH_CLOCK::now();
-        fill += BENCH_SECONDS(t0, t1);
-        frame += BENCH_SECONDS(t1, t2);
+        fills.push_back(BENCH_SECONDS(t0, t1));
+        frames.push_back(BENCH_SECONDS(t1, t2));
         state.SetIterationTime(BENCH_SECONDS(t1, t2));
     }
     std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["frame_us"] = 1e6 * frame / n;
-    state.counters["fill_us"] = 1e6 * fill / n;
-    state.counters["ratio"] = frame / fill;
+    const double frame = BENCH_MEDIAN(frames);
+    const double fill = BENCH_MEDIAN(fills);
+    state.counters["frame_us"] = 1e6 * frame;
+    state.counters["fill_us"] = 1e6 * fill;
+    state.counters["ratio"] = fill > 0 ? frame / fill : 0;
 }
 
 BENCHMARK_CAPTURE(BM_FRAME, start, 1.5f, 1.5f, false)

@@ -147,19 +147,22 @@ void COL_FLAT4(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
     for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
 }
 
-// The texture rows of four texPos values, clamped into [0, last] and truncated. texPos
-// is never negative, so clamping before truncating picks the same row as clamping the
-// truncated row.
-COL_V4I COL_TEXROWS(COL_V4F texPos, COL_V4F last) {
+// The texture rows of four texPos values, clamped into [0, last] and truncated, one byte
+// each (rows are below 128), lane 0 in the low byte. texPos is never negative, so
+// clamping before truncating picks the same row as clamping the truncated row.
+uint32_t COL_TEXROWS(COL_V4F texPos, COL_V4F last) {
 #if defined(__SSE2__)
-    const __m128 row = _mm_min_ps(_mm_max_ps(std::bit_cast<__m128>(texPos), _mm_setzero_ps()),
-                                  std::bit_cast<__m128>(last));
-    return std::bit_cast<COL_V4I>(_mm_cvttps_epi32(row));
+    // Both packs saturate, so the narrowing also clamps below at 0.
+    const __m128i row =
+        _mm_cvttps_epi32(_mm_min_ps(std::bit_cast<__m128>(texPos), std::bit_cast<__m128>(last)));
+    const __m128i words = _mm_packs_epi32(row, row);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 #else
     const COL_V4F zero = {0, 0, 0, 0};
     COL_V4F row = texPos > zero ? texPos : zero;
     row = row < last ? row : last;
-    return __builtin_convertvector(row, COL_V4I);
+    const COL_V4I texY = __builtin_convertvector(row, COL_V4I);
+    return static_cast<uint32_t>(texY[0] | texY[1] << 8 | texY[2] << 16 | texY[3] << 24);
 #endif
 }
 
@@ -178,13 +181,11 @@ void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
     const uint32_t* t3 = span[3].texel;
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to; ++r, out += s.stride) {
-        int32_t texY[COL_LANES];
-        const COL_V4I rows = COL_TEXROWS(texPos, last);
-        std::memcpy(texY, &rows, sizeof texY);
-        out[0] = t0[texY[0]];
-        out[1] = t1[texY[1]];
-        out[2] = t2[texY[2]];
-        out[3] = t3[texY[3]];
+        const uint32_t texY = COL_TEXROWS(texPos, last);
+        out[0] = t0[texY & 0xFF];
+        out[1] = t1[texY >> 8 & 0xFF];
+        out[2] = t2[texY >> 16 & 0xFF];
+        out[3] = t3[texY >> 24];
         texPos = texPos + step;
     }
     for (int l = 0; l < COL_LANES; ++l) span[l].texPos = texPos[l];
