@@ -20,6 +20,9 @@ gtest_discover_tests(robust_soak
         TIMEOUT 900
     DISCOVERY_TIMEOUT 60)
 
+# Hostile texture files through the fuzz target's decoding path.
+gc_gtest(robust_texture_test robust_texture_test.cpp fuzz/texture_input.cpp)
+
 # The bad-input runs of the real viewer, one test per case.
 foreach(case IN ITEMS no-sprites empty garbage bm-garbage truncated-header truncated-pixels
         huge-header directory fifo dangling-link device-link read-only one-by-one

@@ -2,7 +2,7 @@
 # Runs the texture decoding fuzz target for a while from a fresh seed corpus of small BMP files
 # written by the fixture writer. Usage: run-fuzz.sh [SECONDS] [BUILD_DIR]
 # A crash, leak, timeout or out-of-memory input is saved under BUILD_DIR/fuzz-artifacts/ and
-# makes the run fail.
+# makes the run fail; it then belongs in tests/robust_texture_test.cpp as a case.
 set -euo pipefail
 seconds=${1:-60}
 build=${2:-$(cd "$(dirname "$0")/../.." && pwd)/build-fuzz}
@@ -41,10 +41,6 @@ seed 4 4 32
 seed 3 3 32 bitfields
 seed 3 2 32 top-down
 seed 40000 40000 24 header-only
-
-# The regression inputs the fuzzer once found are seeds too.
-regressions=$(dirname "$0")/regressions
-[ -d "$regressions" ] && cp "$regressions"/* "$work/seeds/" 2>/dev/null || true
 
 # The texture path is run once per input in this one process: detect_leaks stays on, and
 # inputs slower than 10 s or using more than 2 GB count as failures.

@@ -1,0 +1,106 @@
+// Hostile texture files fed through the fuzz target's decoding path from memory: headers that
+// lie about sizes, depths and offsets. An input the fuzzer finds failing becomes a row here.
+#include "tests/fuzz/texture_input.h"
+#include "tests/robust_bmp.h"
+#include "textures/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> BMP(int w, int h, int bits, bool topDown = false, bool rle8 = false) {
+    BMP_SPEC s;
+    s.W = w;
+    s.H = h;
+    s.BITS = bits;
+    s.TOPDOWN = topDown;
+    s.RLE8 = rle8;
+    return BMP_FILE(s);
+}
+
+void PUT32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PUT16(std::vector<uint8_t>& f, size_t at, uint32_t v) {
+    f[at] = static_cast<uint8_t>(v);
+    f[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Header offsets of the 40-byte info header.
+constexpr size_t OFFSET = 10, WIDTH = 18, HEIGHT = 22, BITS = 28, COMPRESSION = 30;
+
+struct HOSTILE {
+    const char* NAME;
+    std::vector<uint8_t> FILE;
+    bool DECODES;
+};
+
+std::vector<HOSTILE> HOSTILES() {
+    std::vector<HOSTILE> cases;
+    auto patched = [](std::vector<uint8_t> f, size_t at, uint32_t v) {
+        PUT32(f, at, v);
+        return f;
+    };
+    cases.push_back({"complete 24-bit file", BMP(5, 3, 24), true});
+    cases.push_back({"empty", {}, false});
+    cases.push_back({"two bytes BM", {'B', 'M'}, false});
+    {
+        std::vector<uint8_t> f = BMP(5, 3, 24);
+        f.resize(40);
+        cases.push_back({"cut inside the info header", f, false});
+    }
+    {
+        std::vector<uint8_t> f = BMP(64, 64, 24);
+        f.resize(f.size() - 1);
+        cases.push_back({"one byte of pixel data short", f, false});
+    }
+    cases.push_back({"height INT32_MIN (top-down overflow)",
+                     patched(BMP(5, 3, 24), HEIGHT, 0x80000000u), false});
+    cases.push_back(
+        {"negative width", patched(BMP(5, 3, 24), WIDTH, static_cast<uint32_t>(-5)), false});
+    cases.push_back({"width 16385", patched(BMP(5, 3, 24), WIDTH, 16385), false});
+    cases.push_back({"height 60000", patched(BMP(5, 3, 24), HEIGHT, 60000), false});
+    cases.push_back(
+        {"data offset past the end", patched(BMP(5, 3, 24), OFFSET, 0xFFFFFFF0u), false});
+    cases.push_back({"depth 0", patched(BMP(5, 3, 24), BITS, 0), false});
+    {
+        std::vector<uint8_t> f = BMP(5, 3, 24);
+        PUT16(f, BITS, 64);
+        cases.push_back({"depth 64", f, false});
+    }
+    cases.push_back({"16384 wide, one row", BMP(16384, 1, 24), true});
+    cases.push_back({"1-bit, wider than 128", BMP(130, 3, 1), true});
+    cases.push_back({"4-bit, taller than 128, top-down", BMP(3, 130, 4, true), true});
+    cases.push_back({"RLE8", BMP(20, 10, 8, false, true), true});
+    {
+        // RLE data is short by nature; a small file may claim a large area.
+        std::vector<uint8_t> f = BMP(2, 2, 8, false, true);
+        PUT32(f, WIDTH, 4097);
+        PUT32(f, HEIGHT, 4096);
+        cases.push_back({"RLE8 claiming 4097 x 4096", f, false});
+    }
+    cases.push_back({"24-bit marked RLE8", patched(BMP(5, 3, 24), COMPRESSION, 1), false});
+    {
+        // Indices past a two-colour palette: refused by the decoder, never looked up.
+        std::vector<uint8_t> f = BMP(16, 4, 8);
+        PUT32(f, 46, 2); // colours used
+        cases.push_back({"8-bit indices beyond a short palette", f, false});
+    }
+    return cases;
+}
+
+TEST(HostileTextures, DecodeOrRefuseWithinBounds) {
+    for (const HOSTILE& h : HOSTILES()) {
+        SCOPED_TRACE(h.NAME);
+        const uint8_t none = 0;
+        const bool decoded = FUZZ_TEXTURE(h.FILE.empty() ? &none : h.FILE.data(), h.FILE.size());
+        EXPECT_EQ(decoded, h.DECODES) << SDL_GetError();
+    }
+}
+
+} // namespace
