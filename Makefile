@@ -2,7 +2,7 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench
+.PHONY: all deps configure build run test bench check
 
 all: build
 
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# Beyond the tests: the whole suite under the sanitizers, then a minute of fuzzing.
+check:
+	scripts/ci-extra
 
 # Frame cost against a fill of the frame's buffers, start-up time, peak resident memory.
 bench: build
