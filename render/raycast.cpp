@@ -95,6 +95,13 @@ RC_V4I RC_SPLATI(int32_t x) {
     return RC_V4I{x, x, x, x};
 }
 
+// RC_LANES[m]: all ones in the lanes whose bit is set in m.
+constexpr RC_V4I RC_LANES[16] = {
+    {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+    {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+    {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+    {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+
 RC_V4F RC_SQRT3V(RC_V4F x) {
     const RC_V4F half = 0.5f * x;
     RC_V4U i = std::bit_cast<RC_V4U>(x);
@@ -104,10 +111,22 @@ RC_V4F RC_SQRT3V(RC_V4F x) {
     return 1.0f / y;
 }
 
-// Casts the rays at cameraX[0 ... 3] into out[0 ... 3], the same rays as RC_CAST. The
-// four march in lock step: a lane whose ray has met a wall stays where it is while the
-// others go on, so no lane waits on another's unpredictable branch.
-void RC_CAST4(const float* cameraX, RC_RAY* out) {
+// Four rays in flight, lane l for column c0 + l.
+struct RC_FOUR {
+    RC_V4F rayDirX, rayDirY;
+    RC_V4F sideDistX, sideDistY;
+    // The ray lengths between grid lines; zero once the lane's ray has met a wall.
+    RC_V4F stepLenX, stepLenY;
+    // Masks: all ones where the ray goes towards -x (resp. -y).
+    RC_V4I negX, negY;
+    // Each lane walks the flat index of its cell in MAP_CGRID, x * MAP_SIZE + y; the
+    // steps are zero once the lane's ray has met a wall.
+    RC_V4I cell, cellStepX, cellStepY;
+    RC_V4I side;
+};
+
+// Steps 1 to 5 of the ray for the four columns at cameraX[0 ... 3].
+void RC_AIM4(const float* cameraX, RC_FOUR& f) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
     const int32_t mapX0 = static_cast<int8_t>(static_cast<int>(posX));
@@ -123,71 +142,77 @@ void RC_CAST4(const float* cameraX, RC_RAY* out) {
     const RC_V4F deltaDistX = RC_SQRT3V(1.0f + b / a);
     const RC_V4F deltaDistY = RC_SQRT3V(1.0f + a / b);
 
-    // Masks: all ones where the ray goes towards -x (resp. -y).
-    const RC_V4I negX = rayDirX < 0;
-    const RC_V4I negY = rayDirY < 0;
-    const RC_V4I stepY = negY | 1;
+    f.rayDirX = rayDirX;
+    f.rayDirY = rayDirY;
+    f.negX = rayDirX < 0;
+    f.negY = rayDirY < 0;
     const float fromX0 = posX - static_cast<float>(mapX0);
     const float toX1 = static_cast<float>(mapX0 + 1) - posX;
     const float fromY0 = posY - static_cast<float>(mapY0);
     const float toY1 = static_cast<float>(mapY0 + 1) - posY;
-    RC_V4F sideDistX = negX ? fromX0 * deltaDistX : toX1 * deltaDistX;
-    RC_V4F sideDistY = negY ? fromY0 * deltaDistY : toY1 * deltaDistY;
+    f.sideDistX = f.negX ? fromX0 * deltaDistX : toX1 * deltaDistX;
+    f.sideDistY = f.negY ? fromY0 * deltaDistY : toY1 * deltaDistY;
+    f.stepLenX = deltaDistX;
+    f.stepLenY = deltaDistY;
+    f.cell = RC_SPLATI(mapX0 * MAP_SIZE + mapY0);
+    f.cellStepX = f.negX ? RC_SPLATI(-MAP_SIZE) : RC_SPLATI(MAP_SIZE);
+    f.cellStepY = f.negY | 1;
+    f.side = RC_SPLATI(0);
+}
 
-    // Each lane walks the flat index of its cell in MAP_CGRID, x * MAP_SIZE + y. A lane
-    // whose ray has met a wall gets zero steps and zero ray lengths, so it stays exactly
-    // where it stopped while the others go on: stepping never waits on a grid read.
-    RC_V4F stepLenX = deltaDistX;
-    RC_V4F stepLenY = deltaDistY;
-    RC_V4I cellStepX = negX ? RC_SPLATI(-MAP_SIZE) : RC_SPLATI(MAP_SIZE);
-    RC_V4I cellStepY = stepY;
-    RC_V4I cell = RC_SPLATI(mapX0 * MAP_SIZE + mapY0);
-    RC_V4I side = RC_SPLATI(0);
+// Step 6, the march, in lock step: a lane whose ray has met a wall gets zero steps and
+// zero lengths, so it stays exactly where it stopped while the others go on, and
+// stepping never waits on a grid read.
+void RC_MARCH4(RC_FOUR& f) {
     const uint8_t* grid = &MAP_CGRID[0][0];
     unsigned going = 0xF;
     do {
-        const RC_V4I inX = sideDistX < sideDistY;
+        const RC_V4I inX = f.sideDistX < f.sideDistY;
         // A lane adds its length or +0, which leaves its (never negative) sum as it is.
-        sideDistX += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(stepLenX) & inX);
-        sideDistY += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(stepLenY) & ~inX);
-        cell += (cellStepX & inX) + (cellStepY & ~inX);
+        f.sideDistX += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & inX);
+        f.sideDistY += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & ~inX);
+        f.cell += (f.cellStepX & inX) + (f.cellStepY & ~inX);
         int32_t at[4];
-        std::memcpy(at, &cell, sizeof at);
+        std::memcpy(at, &f.cell, sizeof at);
         for (int l = 0; l < 4; ++l) assert(at[l] >= 0 && at[l] < MAP_SIZE * MAP_SIZE);
         const unsigned wall = MAP_BWALLS[grid[at[0]]] | MAP_BWALLS[grid[at[1]]] << 1 |
                               MAP_BWALLS[grid[at[2]]] << 2 | MAP_BWALLS[grid[at[3]]] << 3;
         const unsigned met = wall & going;
         if (met != 0) {
-            for (int l = 0; l < 4; ++l) {
-                if ((met >> l & 1) == 0) continue;
-                side[l] = inX[l] ? 0 : 1;
-                stepLenX[l] = 0;
-                stepLenY[l] = 0;
-                cellStepX[l] = 0;
-                cellStepY[l] = 0;
-            }
             going &= ~met;
+            const RC_V4I stopped = RC_LANES[met];
+            const RC_V4I kept = RC_LANES[going];
+            f.side |= stopped & ~inX & 1;
+            f.stepLenX = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & kept);
+            f.stepLenY = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & kept);
+            f.cellStepX &= kept;
+            f.cellStepY &= kept;
         }
     } while (going != 0);
-    const RC_V4I mapX = cell / MAP_SIZE;
-    const RC_V4I mapY = cell - mapX * MAP_SIZE;
+}
 
-    const RC_V4F onX =
-        (__builtin_convertvector(mapX, RC_V4F) - posX + __builtin_convertvector(negX & 1, RC_V4F)) /
-        rayDirX;
-    const RC_V4F onY =
-        (__builtin_convertvector(mapY, RC_V4F) - posY + __builtin_convertvector(negY & 1, RC_V4F)) /
-        rayDirY;
-    RC_V4F perpDist = side == 0 ? onX : onY;
+// Steps 7 to 9 for the four rays, into out[0 ... 3].
+void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
+    const float posX = CAM_X;
+    const float posY = CAM_Y;
+    const RC_V4I mapX = f.cell / MAP_SIZE;
+    const RC_V4I mapY = f.cell - mapX * MAP_SIZE;
+    const RC_V4F onX = (__builtin_convertvector(mapX, RC_V4F) - posX +
+                        __builtin_convertvector(f.negX & 1, RC_V4F)) /
+                       f.rayDirX;
+    const RC_V4F onY = (__builtin_convertvector(mapY, RC_V4F) - posY +
+                        __builtin_convertvector(f.negY & 1, RC_V4F)) /
+                       f.rayDirY;
+    RC_V4F perpDist = f.side == 0 ? onX : onY;
     perpDist = perpDist < 0.001f ? RC_SPLAT(0.001f) : perpDist;
     for (int l = 0; l < 4; ++l) {
         out[l] = RC_RAY{MAP_CGRID[mapX[l]][mapY[l]],
                         static_cast<int8_t>(mapX[l]),
                         static_cast<int8_t>(mapY[l]),
-                        side[l],
+                        f.side[l],
                         perpDist[l],
-                        rayDirX[l],
-                        rayDirY[l]};
+                        f.rayDirX[l],
+                        f.rayDirY[l]};
     }
 }
 
@@ -204,8 +229,13 @@ void DRAW_RC() {
         cameraX[c] = x;
         x = x + 0.005f;
     }
+    // Aiming, marching and landing run as three passes over the frame, so that the
+    // branch-free arithmetic of many rays overlaps instead of waiting on the marches.
     static_assert(RC_COLUMNS % 4 == 0);
-    for (int c = 0; c < RC_COLUMNS; c += 4) RC_CAST4(&cameraX[c], &RC_RAYS[c]);
+    RC_FOUR four[RC_COLUMNS / 4];
+    for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_AIM4(&cameraX[4 * g], four[g]);
+    for (RC_FOUR& f : four) RC_MARCH4(f);
+    for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_LAND4(four[g], &RC_RAYS[4 * g]);
     for (const RC_RAY& ray : RC_RAYS) {
         if (ray.perpDist > ZBUFFERMDW) ZBUFFERMDW = ray.perpDist;
     }
