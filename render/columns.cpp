@@ -228,6 +228,12 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
     COL_DRAW1(COL_TARGET(), c, span);
 }
 
+// The fast path. Each column is first reduced to a plan of three runs (ceiling, wall,
+// floor), so no pixel tests which run it is in, and its 301 depth entries are stored in
+// one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
+// whole; the rest goes four adjacent columns at a time (COL_DRAW4), the four texPos
+// chains overlapping in one vector. Each column's texPos still starts as written and adds
+// its step once per wall row, in order, so every pixel is the one DRAW_COLUMN writes.
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
     const COL_SURFACE s = COL_TARGET();
@@ -240,7 +246,6 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
         ceilRows = std::min(ceilRows, span[c].ceilEnd);
         floorFrom = std::max(floorFrom, span[c].wallEnd);
     }
-    // The rows that are ceiling (or floor) in every column are filled whole, row after row.
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
     for (int c0 = 0; c0 < COL_WIDTH; c0 += COL_LANES) {
