@@ -32,7 +32,7 @@ make_sprites() {
         if [ -f "$SOURCE_DIR/sprites/w$letter.bmp" ]; then
             cp "$SOURCE_DIR/sprites/w$letter.bmp" "$work/sprites/"
         else
-            "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$letter"
+            "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$(printf %d "'$letter")"
         fi
     done
     chmod -R a+rX "$work/sprites"
@@ -41,6 +41,8 @@ make_sprites() {
 # Runs the viewer in $work under the dummy driver until it has drawn a frame, then sends
 # SIGINT (SDL turns it into a quit request) and waits for the end. Sets status. Every wait has
 # a deadline. Arguments: a command that runs the viewer (for example setpriv ...), if any.
+# timeout also gives the viewer a default SIGINT disposition (a background job of a script
+# would have it ignored, and SDL then leaves it so).
 run_and_interrupt() {
     local binary=${GRIDCASTER_COPY:-$GRIDCASTER}
     (cd "$work" && SDL_VIDEODRIVER=dummy exec timeout -k 10 180 "$@" "$binary" >"$out" 2>"$err") &
@@ -126,6 +128,7 @@ for letter in {B..Z}; do
     others+=("sprites/w$letter\\.bmp [0-9]+ div [1-4]=[0-9]+")
 done
 
+# The broken texture is wA.bmp: "A" is the border's letter, so it is drawn in every frame.
 undecodable='gridcaster: cannot decode sprites/wA.bmp: .+'
 broken=$work/sprites/wA.bmp
 

@@ -24,7 +24,7 @@ for letter in {A..Z}; do
     if [ -f "$SOURCE_DIR/sprites/w$letter.bmp" ]; then
         cp "$SOURCE_DIR/sprites/w$letter.bmp" "$work/sprites/"
     else
-        "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$letter"
+        "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$(printf %d "'$letter")"
     fi
 done
 
