@@ -153,6 +153,17 @@ empty | garbage | bm-garbage | truncated-header | truncated-pixels | huge-header
     expect_interrupted_run "${others[@]}"
     expect_stderr "$headless" "$undecodable"
     ;;
+all-undecodable)
+    # Every file opens and none decodes: 26 stderr lines, no report line, and no claim that
+    # the folder is missing.
+    make_sprites
+    for letter in {A..Z}; do : >"$work/sprites/w$letter.bmp"; done
+    run_and_interrupt
+    expect_interrupted_run
+    lines=("$headless")
+    for letter in {A..Z}; do lines+=("gridcaster: cannot decode sprites/w$letter\\.bmp: .+"); done
+    expect_stderr "${lines[@]}"
+    ;;
 directory | fifo | dangling-link | device-link)
     # Not a regular file: counts as absent, silently; nothing may block on opening it.
     make_sprites
