@@ -157,8 +157,8 @@ BENCHMARK_CAPTURE(BM_FRAME, wall_cell, 10.5f, 15.5f, true)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The ray half of the frame alone: the 400 rays of each frame cast and nothing drawn, at
-// the same poses, to show how the frame's time splits between marching and drawing.
+// The ray half of the frame alone (RC_CASTALL), at the same poses, to show how the
+// frame's time splits between the rays and the drawing.
 void BM_RAYS(benchmark::State& state, float x, float y, bool turning) {
     BENCH_START();
     CAM_PLACE(x, y, 0);
@@ -166,13 +166,8 @@ void BM_RAYS(benchmark::State& state, float x, float y, bool turning) {
     KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
     for (auto _ : state) {
         CAM_STEP();
-        CAM_PLX = -CAM_VY * CAM_FOV;
-        CAM_PLY = CAM_FOV * CAM_VX;
-        float cameraX = -1.0f;
-        for (int c = 0; c < RC_COLUMNS; ++c) {
-            benchmark::DoNotOptimize(RC_CAST(cameraX));
-            cameraX = cameraX + 0.005f;
-        }
+        RC_CASTALL();
+        benchmark::ClobberMemory();
     }
     std::memset(KEYPRESS, 0, sizeof KEYPRESS);
 }

@@ -218,8 +218,7 @@ void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
 
 } // namespace
 
-// The rays are cast four at a time into RC_RAYS, then the columns are drawn from them.
-void DRAW_RC() {
+void RC_CASTALL() {
     ZBUFFERMDW = 0;
     CAM_PLX = -CAM_VY * CAM_FOV;
     CAM_PLY = CAM_FOV * CAM_VX;
@@ -239,5 +238,9 @@ void DRAW_RC() {
     for (const RC_RAY& ray : RC_RAYS) {
         if (ray.perpDist > ZBUFFERMDW) ZBUFFERMDW = ray.perpDist;
     }
+}
+
+void DRAW_RC() {
+    RC_CASTALL();
     DRAW_COLUMNS(RC_RAYS, CAM_X, CAM_Y);
 }

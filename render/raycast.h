@@ -38,6 +38,9 @@ float SQRT3(float x);
 // through the plane CAM_PLX, CAM_PLY.
 RC_RAY RC_CAST(float cameraX);
 
-// Draws one frame into the surface: casts the 400 rays left to right and hands each
-// column's result to the column drawing.
+// The ray half of a frame: sets the camera plane, casts the 400 rays (the same rays as
+// RC_CAST, four at a time) into RC_RAYS and sets ZBUFFERMDW. Draws nothing.
+void RC_CASTALL();
+
+// Draws one frame into the surface: RC_CASTALL, then the column drawing from RC_RAYS.
 void DRAW_RC();
