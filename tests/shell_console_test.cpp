@@ -21,7 +21,12 @@ TEST(StatusLine, ShowsTheFrameTimeAndTheScaledRate) {
         const char* line;
         float st;
     } const CASES[] = {
-        {30, "30 33.000", 33.0f}, {33, "33 30.000", 30.0f}, {60, "60 16.500", 16.5f}};
+        {30, "30 33.000", 33.0f},
+        {33, "33 30.000", 30.0f},
+        {60, "60 16.500", 16.5f},
+        // Worked out in double and rounded once; in single precision it would end ...482.
+        {31, "31 31.935", 31.9354839f},
+    };
     for (const auto& c : CASES) {
         CHILD_RESULT result = CHILD_CAPTURE([&c] {
             STATUS_LINE(c.dt);

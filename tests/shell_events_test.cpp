@@ -27,7 +27,9 @@ void PUSH(const PUSHED& pushed) {
     event.type = pushed.type;
     if (pushed.type == SDL_KEYDOWN || pushed.type == SDL_KEYUP) {
         event.key.state = pushed.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = static_cast<SDLKey>(pushed.sym);
+        // Codes beyond the SDLKey enumeration cannot be converted to it; copy the bytes.
+        static_assert(sizeof event.key.keysym.sym == sizeof pushed.sym);
+        std::memcpy(&event.key.keysym.sym, &pushed.sym, sizeof pushed.sym);
     }
     ASSERT_EQ(SDL_PushEvent(&event), 0);
 }
