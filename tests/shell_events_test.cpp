@@ -98,7 +98,8 @@ TEST_F(KeyTable, CounterStopsAt255UntilTheKeyIsReleased) {
 }
 
 TEST_F(KeyTable, CodesOutsideTheTableAndOtherEventsChangeNothing) {
-    PUSH_ALL({DOWN(SDLK_LAST), DOWN(SDLK_LAST + 700), UP(SDLK_LAST), UP(SDLK_LAST + 700)});
+    PUSH_ALL({DOWN(SDLK_LAST), DOWN(SDLK_LAST + 700), DOWN(-1), UP(SDLK_LAST), UP(SDLK_LAST + 700),
+              UP(-1)});
     PUSH_ALL({{SDL_MOUSEMOTION, 0},
               {SDL_MOUSEBUTTONDOWN, 0},
               {SDL_ACTIVEEVENT, 0},
