@@ -144,6 +144,10 @@ void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
     state.counters["ratio"] = fill > 0 ? frame / fill : 0;
 }
 
+// The poses: the start (1.5, 1.5, heading 0, standing still); the open field and the
+// lettered enclosure, turning 5 degrees a frame so that every heading is covered; a
+// camera inside a wall cell in the middle of the enclosure's x = 10 side, turning, which
+// sees the neighbouring wall cells half a cell away and is the wall-heaviest pose.
 BENCHMARK_CAPTURE(BM_FRAME, start, 1.5f, 1.5f, false)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
