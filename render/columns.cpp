@@ -25,7 +25,16 @@ constexpr int COL_LANES = 4;
 typedef float COL_V4F __attribute__((vector_size(16)));
 typedef int32_t COL_V4I __attribute__((vector_size(16)));
 typedef uint32_t COL_V4U __attribute__((vector_size(16)));
-typedef int16_t COL_V8S __attribute__((vector_size(16)));
+typedef int16_t COL_V16S __attribute__((vector_size(32)));
+typedef uint32_t COL_V8U __attribute__((vector_size(32)));
+
+// The plain stores of flat runs and depth entries go 32 bytes at a time where the
+// processor has AVX2 (the compiler builds both versions and picks one at start-up).
+#if defined(__x86_64__) && defined(__SSE2__)
+#define COL_WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define COL_WIDE_STORES
+#endif
 
 // One column's plan: rows [0, ceilEnd) show the ceiling, [ceilEnd, wallEnd) the wall and
 // [wallEnd, 300) the floor. texel is the texture column (nullptr for the void block);
@@ -89,14 +98,17 @@ COL_SPAN COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float ra
     return span;
 }
 
-// All 301 depth entries of column c: one contiguous run of stores.
-void COL_DEPTH(int c, int16_t depth) {
+// All 301 depth entries of column c: one contiguous run of stores, the last one
+// overlapping its neighbour with the same value.
+COL_WIDE_STORES void COL_DEPTH(int c, int16_t depth) {
     assert(c >= 0 && c < COL_WIDTH);
+    constexpr int LANES = 16;
+    constexpr int ENTRIES = COL_HEIGHT + 1;
     int16_t* entry = ZBUFFER[c];
-    const COL_V8S fill = {depth, depth, depth, depth, depth, depth, depth, depth};
-    int r = 0;
-    for (; r + 8 <= COL_HEIGHT + 1; r += 8) std::memcpy(entry + r, &fill, sizeof fill);
-    for (; r <= COL_HEIGHT; ++r) entry[r] = depth;
+    COL_V16S fill;
+    for (int l = 0; l < LANES; ++l) fill[l] = depth;
+    for (int r = 0; r + LANES <= ENTRIES; r += LANES) std::memcpy(entry + r, &fill, sizeof fill);
+    std::memcpy(entry + ENTRIES - LANES, &fill, sizeof fill);
 }
 
 // Rows [from, to) of column c in one colour.
@@ -139,6 +151,13 @@ void COL_DRAW1(COL_SURFACE s, int c, COL_SPAN span) {
     COL_FLAT(s, c, 0, span.ceilEnd, MAP_CC);
     COL_WALL(s, c, span.ceilEnd, span.wallEnd, span);
     COL_FLAT(s, c, span.wallEnd, COL_HEIGHT, MAP_FC);
+}
+
+// Rows [from, to) of the eight columns from c0 in one colour, one row at a time.
+COL_WIDE_STORES void COL_FLAT8(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
+    COL_V8U fill;
+    for (int l = 0; l < 8; ++l) fill[l] = pixel;
+    for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
 }
 
 // Rows [from, to) of the four columns from c0 in one colour, one row at a time.
@@ -231,8 +250,9 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 // The fast path. Each column is first reduced to a plan of three runs (ceiling, wall,
 // floor), so no pixel tests which run it is in, and its 301 depth entries are stored in
 // one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
-// whole; the rest goes four adjacent columns at a time (COL_DRAW4), the four texPos
-// chains overlapping in one vector. Each column's texPos still starts as written and adds
+// whole, those common to eight adjacent columns eight at a time, and the rest goes four
+// adjacent columns at a time (COL_DRAW4), the four texPos chains overlapping in one
+// vector. Each column's texPos still starts as written and adds
 // its step once per wall row, in order, so every pixel is the one DRAW_COLUMN writes.
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
@@ -248,7 +268,17 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     }
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
-    for (int c0 = 0; c0 < COL_WIDTH; c0 += COL_LANES) {
-        COL_DRAW4(s, c0, &span[c0], ceilRows, floorFrom);
+    // Then, eight columns at a time, the rows that are ceiling (or floor) in all eight.
+    static_assert(COL_WIDTH % (2 * COL_LANES) == 0);
+    for (int c0 = 0; c0 < COL_WIDTH; c0 += 2 * COL_LANES) {
+        int ceilEnd = COL_HEIGHT, wallEnd = 0;
+        for (int c = c0; c < c0 + 2 * COL_LANES; ++c) {
+            ceilEnd = std::min(ceilEnd, span[c].ceilEnd);
+            wallEnd = std::max(wallEnd, span[c].wallEnd);
+        }
+        COL_FLAT8(s, c0, ceilRows, ceilEnd, MAP_CC);
+        COL_FLAT8(s, c0, wallEnd, floorFrom, MAP_FC);
+        COL_DRAW4(s, c0, &span[c0], ceilEnd, wallEnd);
+        COL_DRAW4(s, c0 + COL_LANES, &span[c0 + COL_LANES], ceilEnd, wallEnd);
     }
 }
