@@ -252,8 +252,8 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 // one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
 // whole, those common to eight adjacent columns eight at a time, and the rest goes four
 // adjacent columns at a time (COL_DRAW4), the four texPos chains overlapping in one
-// vector. Each column's texPos still starts as written and adds
-// its step once per wall row, in order, so every pixel is the one DRAW_COLUMN writes.
+// vector. Each column's texPos still starts as written and adds its step once per wall
+// row, in order, so every pixel is the one DRAW_COLUMN writes.
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
     const COL_SURFACE s = COL_TARGET();
