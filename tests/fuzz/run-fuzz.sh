@@ -43,8 +43,17 @@ seed 3 2 32 top-down
 seed 40000 40000 24 header-only
 
 # The texture path is run once per input in this one process: detect_leaks stays on, and
-# inputs slower than 10 s or using more than 2 GB count as failures.
+# inputs slower than 10 s or using more than 2 GB count as failures. The fuzzer's progress
+# goes to BUILD_DIR/fuzz.log; its summary (or, on failure, its report) is shown here.
+log=$build/fuzz.log
+status=0
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$fuzzer" \
-    -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len=4096 -use_value_profile=1 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$build/fuzz-artifacts/" -print_final_stats=1 \
-    "$work/corpus" "$work/seeds"
+    "$work/corpus" "$work/seeds" >"$log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    tail -n 80 "$log" >&2
+    echo "run-fuzz.sh: the fuzzer failed (status $status); inputs in $build/fuzz-artifacts/, log in $log" >&2
+    exit 1
+fi
+grep -E '^(stat::|Done )' "$log"
