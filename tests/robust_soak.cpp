@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -39,8 +41,8 @@ enum { SOAK_UP = 1, SOAK_DOWN = 2, SOAK_LEFT = 4, SOAK_RIGHT = 8 };
 // A texture set of mixed sizes and depths, so that the texture column and row clamps and the
 // crop are exercised on every kind of wall.
 std::string SOAK_SPRITES() {
-    char tmpl[] = "/tmp/gridcaster-soak-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gridcaster-soak-XXXXXX").string();
+    const char* dir = mkdtemp(tmpl.data());
     if (dir == nullptr) return "";
     const std::string root = dir;
     mkdir((root + "/sprites").c_str(), 0755);
@@ -215,6 +217,12 @@ void SOAK_PUSHKEY(Uint8 type, SDLKey sym) {
 TEST(Soak, RandomKeySequencesKeepCameraPixelsAndDepthsSound) {
     const std::string root = SOAK_SPRITES();
     ASSERT_FALSE(root.empty());
+    // The folder goes when the test ends, however it ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> cleanup(
+        &root, [](const std::string* dir) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*dir, ignored);
+        });
     TEST_START(root);
     ASSERT_TRUE(SYS_CYCLE);
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
