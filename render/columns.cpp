@@ -27,8 +27,8 @@ typedef int32_t COL_V4I __attribute__((vector_size(16)));
 typedef uint32_t COL_V4U __attribute__((vector_size(16)));
 typedef int16_t COL_V16S __attribute__((vector_size(32)));
 
-// The plain stores of flat runs and depth entries go 32 bytes at a time where the
-// processor has AVX2 (the compiler builds both versions and picks one at start-up).
+// The depth entries are stored 32 bytes at a time where the processor has AVX2 (the
+// compiler builds both versions and picks one at start-up).
 #if defined(__x86_64__) && defined(__SSE2__)
 #define COL_WIDE_STORES __attribute__((target_clones("avx2", "default")))
 #else
@@ -266,11 +266,11 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 
 // The fast path. Each column is first reduced to a plan of three runs (ceiling, wall,
 // floor), so no pixel tests which run it is in, and its 301 depth entries are stored in
-// one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
-// whole, those common to eight adjacent columns eight at a time, and the rest goes four
-// adjacent columns at a time (COL_DRAW4), the four texPos chains overlapping in one
-// vector. Each column's texPos still starts as written and adds its step once per wall
-// row, in order, so every pixel is the one DRAW_COLUMN writes.
+// one contiguous loop. The rows that are ceiling (or floor) in all eight columns of a
+// strip are then filled row by row, in contiguous runs across the strips (COL_FLATRUNS),
+// and the rest of each strip goes four adjacent columns at a time (COL_DRAW4), the four
+// texPos chains overlapping in one vector. Each column's texPos still starts as written and adds
+// its step once per wall row, in order, so every pixel is the one DRAW_COLUMN writes.
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
     const COL_SURFACE s = COL_TARGET();
