@@ -26,9 +26,10 @@ typedef float COL_V4F __attribute__((vector_size(16)));
 typedef int32_t COL_V4I __attribute__((vector_size(16)));
 typedef uint32_t COL_V4U __attribute__((vector_size(16)));
 typedef int16_t COL_V16S __attribute__((vector_size(32)));
+typedef uint32_t COL_V8U __attribute__((vector_size(32)));
 
-// The depth entries are stored 32 bytes at a time where the processor has AVX2 (the
-// compiler builds both versions and picks one at start-up).
+// The plain stores of flat runs and depth entries go 32 bytes at a time where the
+// processor has AVX2 (the compiler builds both versions and picks one at start-up).
 #if defined(__x86_64__) && defined(__SSE2__)
 #define COL_WIDE_STORES __attribute__((target_clones("avx2", "default")))
 #else
@@ -116,44 +117,19 @@ void COL_FLAT(COL_SURFACE s, int c, int from, int to, uint32_t pixel) {
     for (int r = from; r < to; ++r) s.pixels[r * s.stride + c] = pixel;
 }
 
-// The flat runs of a frame's strips of COL_STRIP columns in one colour: strip k shows the
-// colour in rows [lo[k], hi[k]). Each row is filled in contiguous runs of adjacent strips
-// (memset where the colour's four bytes are equal), rather than strip by strip down the
-// rows 1,600 bytes apart. The runs only change at rows where some strip starts or stops,
-// so they are worked out again only there.
-constexpr int COL_STRIP = 8;
-constexpr int COL_STRIPS = COL_WIDTH / COL_STRIP;
-void COL_FLATRUNS(COL_SURFACE s, const int* lo, const int* hi, uint32_t pixel) {
+// Whole rows [from, to) in one colour: contiguous stores, or memset where the colour's
+// four bytes are equal (black, white).
+void COL_FILLROWS(COL_SURFACE s, int from, int to, uint32_t pixel) {
+    assert(from >= 0 && to <= COL_HEIGHT);
+    if (from >= to) return;
     const bool bytes = pixel == (pixel & 0xFF) * 0x01010101u;
-    int runFrom[COL_STRIPS], runTo[COL_STRIPS];
-    int r = COL_HEIGHT;
-    for (int k = 0; k < COL_STRIPS; ++k) r = std::min(r, lo[k]);
-    while (r < COL_HEIGHT) {
-        // The runs of strips that show the colour in row r, and the next row where some
-        // strip starts or stops.
-        int runs = 0, next = COL_HEIGHT;
-        for (int k = 0; k < COL_STRIPS; ++k) {
-            const bool shows = lo[k] <= r && r < hi[k];
-            next = std::min(next, lo[k] > r ? lo[k] : hi[k] > r ? hi[k] : COL_HEIGHT);
-            if (!shows) continue;
-            if (runs > 0 && runTo[runs - 1] == k) {
-                runTo[runs - 1] = k + 1;
-            } else {
-                runFrom[runs] = k;
-                runTo[runs++] = k + 1;
-            }
-        }
-        assert(next > r && next <= COL_HEIGHT);
-        for (; r < next; ++r) {
-            for (int i = 0; i < runs; ++i) {
-                uint32_t* out = &s.pixels[r * s.stride + runFrom[i] * COL_STRIP];
-                const int count = (runTo[i] - runFrom[i]) * COL_STRIP;
-                if (bytes) {
-                    std::memset(out, static_cast<int>(pixel & 0xFF), count * sizeof *out);
-                } else {
-                    std::fill_n(out, count, pixel);
-                }
-            }
+    const int count = s.stride == COL_WIDTH ? (to - from) * COL_WIDTH : COL_WIDTH;
+    for (int r = from; r < to; r += count / COL_WIDTH) {
+        uint32_t* out = &s.pixels[r * s.stride];
+        if (bytes) {
+            std::memset(out, static_cast<int>(pixel & 0xFF), count * sizeof *out);
+        } else {
+            std::fill_n(out, count, pixel);
         }
     }
 }
@@ -175,6 +151,13 @@ void COL_DRAW1(COL_SURFACE s, int c, COL_SPAN span) {
     COL_FLAT(s, c, 0, span.ceilEnd, MAP_CC);
     COL_WALL(s, c, span.ceilEnd, span.wallEnd, span);
     COL_FLAT(s, c, span.wallEnd, COL_HEIGHT, MAP_FC);
+}
+
+// Rows [from, to) of the eight columns from c0 in one colour, one row at a time.
+COL_WIDE_STORES void COL_FLAT8(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
+    COL_V8U fill;
+    for (int l = 0; l < 8; ++l) fill[l] = pixel;
+    for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
 }
 
 // Rows [from, to) of the four columns from c0 in one colour, one row at a time.
@@ -266,40 +249,36 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 
 // The fast path. Each column is first reduced to a plan of three runs (ceiling, wall,
 // floor), so no pixel tests which run it is in, and its 301 depth entries are stored in
-// one contiguous loop. The rows that are ceiling (or floor) in all eight columns of a
-// strip are then filled row by row, in contiguous runs across the strips (COL_FLATRUNS),
-// and the rest of each strip goes four adjacent columns at a time (COL_DRAW4), the four
-// texPos chains overlapping in one vector. Each column's texPos still starts as written and adds
-// its step once per wall row, in order, so every pixel is the one DRAW_COLUMN writes.
+// one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
+// whole, those common to eight adjacent columns eight at a time, and the rest goes four
+// adjacent columns at a time (COL_DRAW4), the four texPos chains overlapping in one
+// vector. Each column's texPos still starts as written and adds its step once per wall
+// row, in order, so every pixel is the one DRAW_COLUMN writes.
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
     const COL_SURFACE s = COL_TARGET();
     COL_SPAN span[COL_WIDTH];
+    int ceilRows = COL_HEIGHT, floorFrom = 0;
     for (int c = 0; c < COL_WIDTH; ++c) {
         const RC_RAY& ray = rays[c];
         span[c] = COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY);
         COL_DEPTH(c, span[c].depth);
+        ceilRows = std::min(ceilRows, span[c].ceilEnd);
+        floorFrom = std::max(floorFrom, span[c].wallEnd);
     }
-    // The rows that are ceiling (or floor) in all the columns of a strip, filled row by
-    // row in runs across the strips.
-    static_assert(COL_WIDTH % COL_STRIP == 0 && COL_STRIP == 2 * COL_LANES);
-    int zero[COL_STRIPS], ceilEnd[COL_STRIPS], wallEnd[COL_STRIPS], height[COL_STRIPS];
-    for (int k = 0; k < COL_STRIPS; ++k) {
-        zero[k] = 0;
-        height[k] = COL_HEIGHT;
-        ceilEnd[k] = COL_HEIGHT;
-        wallEnd[k] = 0;
-        for (int c = k * COL_STRIP; c < (k + 1) * COL_STRIP; ++c) {
-            ceilEnd[k] = std::min(ceilEnd[k], span[c].ceilEnd);
-            wallEnd[k] = std::max(wallEnd[k], span[c].wallEnd);
+    COL_FILLROWS(s, 0, ceilRows, MAP_CC);
+    COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
+    // Then, eight columns at a time, the rows that are ceiling (or floor) in all eight.
+    static_assert(COL_WIDTH % (2 * COL_LANES) == 0);
+    for (int c0 = 0; c0 < COL_WIDTH; c0 += 2 * COL_LANES) {
+        int ceilEnd = COL_HEIGHT, wallEnd = 0;
+        for (int c = c0; c < c0 + 2 * COL_LANES; ++c) {
+            ceilEnd = std::min(ceilEnd, span[c].ceilEnd);
+            wallEnd = std::max(wallEnd, span[c].wallEnd);
         }
-    }
-    COL_FLATRUNS(s, zero, ceilEnd, MAP_CC);
-    COL_FLATRUNS(s, wallEnd, height, MAP_FC);
-    // The rest of each strip, four adjacent columns at a time.
-    for (int k = 0; k < COL_STRIPS; ++k) {
-        const int c0 = k * COL_STRIP;
-        COL_DRAW4(s, c0, &span[c0], ceilEnd[k], wallEnd[k]);
-        COL_DRAW4(s, c0 + COL_LANES, &span[c0 + COL_LANES], ceilEnd[k], wallEnd[k]);
+        COL_FLAT8(s, c0, ceilRows, ceilEnd, MAP_CC);
+        COL_FLAT8(s, c0, wallEnd, floorFrom, MAP_FC);
+        COL_DRAW4(s, c0, &span[c0], ceilEnd, wallEnd);
+        COL_DRAW4(s, c0 + COL_LANES, &span[c0 + COL_LANES], ceilEnd, wallEnd);
     }
 }
