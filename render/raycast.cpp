@@ -131,6 +131,9 @@ void RC_AIM4(const float* cameraX, RC_FOUR& f) {
     const float posY = CAM_Y;
     const int32_t mapX0 = static_cast<int8_t>(static_cast<int>(posX));
     const int32_t mapY0 = static_cast<int8_t>(static_cast<int>(posY));
+    // The march checks only the flat cell index, so the camera's cell must lie inside the
+    // border walls for every ray to stop before leaving the grid.
+    assert(mapX0 >= 1 && mapX0 < MAP_SIZE - 1 && mapY0 >= 1 && mapY0 < MAP_SIZE - 1);
     const RC_V4F cx = {cameraX[0], cameraX[1], cameraX[2], cameraX[3]};
     RC_V4F rayDirX = cx * CAM_PLX + CAM_VX;
     RC_V4F rayDirY = cx * CAM_PLY + CAM_VY;
