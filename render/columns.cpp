@@ -199,6 +199,11 @@ void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
     const uint32_t* t2 = span[2].texel;
     const uint32_t* t3 = span[3].texel;
     uint32_t* out = &s.pixels[from * s.stride + c0];
+    // Unrolled four rows deep under GCC, where it pays (with clang it measured no faster):
+    // less loop overhead per row; the additions stay one per row, in order.
+#if !defined(__clang__)
+#pragma GCC unroll 4
+#endif
     for (int r = from; r < to; ++r, out += s.stride) {
         const uint32_t texY = COL_TEXROWS(texPos, last);
         out[0] = t0[texY & 0xFF];
