@@ -21,9 +21,6 @@ float ST = 0;
 
 namespace {
 
-constexpr int SYS_WIDTH = 400;
-constexpr int SYS_HEIGHT = 300;
-
 [[noreturn]] void SYS_FAIL(const char* step) {
     std::string line = step;
     line += " failed: ";

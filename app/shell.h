@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <cstdint>
 
+// Screen geometry: 400 columns by 300 rows, fixed.
+constexpr int SYS_WIDTH = 400;
+constexpr int SYS_HEIGHT = 300;
+
 // The window's 400 x 300 software surface with 4 bytes per pixel. Owned by SDL.
 extern SDL_Surface* SYS_SCREEN;
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-constexpr int COL_WIDTH = 400;
-constexpr int COL_HEIGHT = 300;
+constexpr int COL_WIDTH = SYS_WIDTH;
+constexpr int COL_HEIGHT = SYS_HEIGHT;
 constexpr int COL_HORIZON = 150;
 
 // Depth of every pixel of each column (rows 0 ... 299) and of the column itself (row 300),

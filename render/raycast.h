@@ -2,14 +2,17 @@
 // grid line to grid line until it meets a wall cell, with an approximate square root.
 #pragma once
 
+#include "app/shell.h"
+
+#include <cstdint>
+
 // Camera plane: the direction turned by +90 degrees and scaled by CAM_FOV, recomputed at
 // the start of every frame.
 extern float CAM_PLX;
 extern float CAM_PLY;
 
-#include <cstdint>
-
-constexpr int RC_COLUMNS = 400;
+// One ray per screen column.
+constexpr int RC_COLUMNS = SYS_WIDTH;
 
 // What one column's ray found: the wall cell's character and position, the axis of the
 // last grid line crossed (0: x, 1: y), the perpendicular distance (at least 0.001) and
