@@ -20,8 +20,9 @@ void LOADWALLS() {
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
         std::string name = "w";
         name += static_cast<char>('A' + letter);
-        if (EXISTFILE(TEX_PATH(name.c_str()).c_str())) ++found;
-        TTEXTURE loaded = LOADWALL(name.c_str());
+        bool opened = false;
+        TTEXTURE loaded = LOADWALL(name.c_str(), &opened);
+        if (opened) ++found;
         SPR_WT[0][letter] = loaded;
         SPR_WT[1][letter] = DARKWALL(loaded);
     }

@@ -137,9 +137,11 @@ std::string TEX_PATH(const char* name) {
     return std::string("sprites/") + name + ".bmp";
 }
 
-TTEXTURE LOADWALL(const char* name) {
+TTEXTURE LOADWALL(const char* name, bool* opened) {
     std::string path = TEX_PATH(name);
-    if (!EXISTFILE(path.c_str())) return TEX_ABSENT();
+    const bool exists = EXISTFILE(path.c_str());
+    if (opened != nullptr) *opened = exists;
+    if (!exists) return TEX_ABSENT();
     SDL_Surface* surface = nullptr;
     if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
         int64_t fileSize = SDL_RWseek(rw, 0, RW_SEEK_END);

@@ -52,4 +52,5 @@ std::string TEX_PATH(const char* name);
 // Loads sprites/<name>.bmp and writes its report line, for example
 // "sprites/wA.bmp 384 div 3=128". An absent file gives TEX_ABSENT() silently; an
 // undecodable one gives TEX_ABSENT() and one line on stderr.
-TTEXTURE LOADWALL(const char* name);
+// If opened is given, it tells whether the file could be opened at all.
+TTEXTURE LOADWALL(const char* name, bool* opened = nullptr);
