@@ -24,18 +24,10 @@ fail() {
     exit 1
 }
 
-# A texture folder: the repository's files where present, our own 128 x 128 24-bit fixtures
-# for any letter that is missing.
+# shellcheck source=robust_sprites.sh
+source "$(dirname "$0")/robust_sprites.sh"
 make_sprites() {
-    mkdir "$work/sprites"
-    for letter in {A..Z}; do
-        if [ -f "$SOURCE_DIR/sprites/w$letter.bmp" ]; then
-            cp "$SOURCE_DIR/sprites/w$letter.bmp" "$work/sprites/"
-        else
-            "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$(printf %d "'$letter")"
-        fi
-    done
-    chmod -R a+rX "$work/sprites"
+    robust_sprites "$work" "$bmpwrite"
 }
 
 # Runs the viewer in $work under the dummy driver until it has drawn a frame, then sends

@@ -19,14 +19,9 @@ fail() {
 }
 
 # The repository's textures where present, our own fixtures otherwise.
-mkdir "$work/sprites"
-for letter in {A..Z}; do
-    if [ -f "$SOURCE_DIR/sprites/w$letter.bmp" ]; then
-        cp "$SOURCE_DIR/sprites/w$letter.bmp" "$work/sprites/"
-    else
-        "$bmpwrite" "$work/sprites/w$letter.bmp" 128 128 24 "seed=$(printf %d "'$letter")"
-    fi
-done
+# shellcheck source=robust_sprites.sh
+source "$(dirname "$0")/robust_sprites.sh"
+robust_sprites "$work" "$bmpwrite"
 
 # timeout also gives the viewer a default SIGINT disposition (a background job of a script
 # would have it ignored), so SDL turns the signal into a quit request.
