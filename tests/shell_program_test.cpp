@@ -55,6 +55,31 @@ class Program : public ::testing::Test {
         execl(GC_BINARY, GC_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
+
+    // Starts the binary with its standard output and error on pipes, whose reading ends
+    // come back in out and err. noDisplay also hides any X or Wayland display from it.
+    pid_t START_PIPED(const char* driver, int& out, int& err, bool noDisplay = false) const {
+        int outPipe[2], errPipe[2];
+        if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe2 failed");
+        }
+        pid_t pid = fork();
+        if (pid < 0) throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+            if (noDisplay) {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+            }
+            EXEC(driver);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        out = outPipe[0];
+        err = errPipe[0];
+        return pid;
+    }
 };
 
 // Appends what fd delivers until done(text) holds or the fd ends; false if neither came
@@ -128,28 +153,18 @@ void EXPECT_CONSISTENT_STATUS(const std::string& text) {
 }
 
 TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        EXEC("dummy");
-    }
-    close(out[1]);
-    close(err[1]);
+    int out = -1, err = -1;
+    const pid_t pid = START_PIPED("dummy", out, err);
     std::string text;
     bool running =
-        READ_UNTIL(out[0], text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+        READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
     // SDL turns SIGTERM into a quit request, as if the window had been closed.
     kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, out[0], text));
+    EXPECT_TRUE(ENDS(pid, out, text));
     std::string errors;
-    EXPECT_TRUE(READ_TO_END(err[0], errors));
-    close(out[0]);
-    close(err[0]);
+    EXPECT_TRUE(READ_TO_END(err, errors));
+    close(out);
+    close(err);
     int status = WAIT_FOR(pid);
     ASSERT_TRUE(running) << "no status lines came: " << text;
 
@@ -233,23 +248,13 @@ TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
 // Start-up problems are reported on stderr. A video driver that does not exist stops the
 // program before any frame; one that shows no window is named, and the run goes on.
 TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        EXEC("nosuchdriver");
-    }
-    close(out[1]);
-    close(err[1]);
+    int out = -1, err = -1;
+    const pid_t pid = START_PIPED("nosuchdriver", out, err);
     std::string text, errors;
-    EXPECT_TRUE(ENDS(pid, out[0], text));
-    EXPECT_TRUE(READ_TO_END(err[0], errors));
-    close(out[0]);
-    close(err[0]);
+    EXPECT_TRUE(ENDS(pid, out, text));
+    EXPECT_TRUE(READ_TO_END(err, errors));
+    close(out);
+    close(err);
     EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 1");
     EXPECT_EQ(text, "");
     // One line, naming the step and carrying SDL's own message (which names the driver).
@@ -259,28 +264,16 @@ TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
 }
 
 TEST_F(Program, WithoutADisplayTheOffscreenDriverIsNamed) {
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        EXEC(nullptr);
-    }
-    close(out[1]);
-    close(err[1]);
+    int out = -1, err = -1;
+    const pid_t pid = START_PIPED(nullptr, out, err, true);
     std::string text, errors;
     bool running =
-        READ_UNTIL(out[0], text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
+        READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
     kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, out[0], text));
-    EXPECT_TRUE(READ_TO_END(err[0], errors));
-    close(out[0]);
-    close(err[0]);
+    EXPECT_TRUE(ENDS(pid, out, text));
+    EXPECT_TRUE(READ_TO_END(err, errors));
+    close(out);
+    close(err);
     EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0") << errors;
     EXPECT_TRUE(running) << text;
     EXPECT_NE(errors.find("gridcaster: no window is shown: the video driver in use is offscreen\n"),
