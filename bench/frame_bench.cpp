@@ -109,15 +109,18 @@ double BENCH_SECONDS(BENCH_CLOCK::time_point a, BENCH_CLOCK::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-// The median of a run's samples: steadier than the mean on a shared machine.
-double BENCH_MEDIAN(std::vector<double>& samples) {
+// The p-th percentile of a run's samples. The median is steadier than the mean on a
+// shared machine; the 10th percentile shows the machine at its quietest.
+double BENCH_PERCENTILE(std::vector<double>& samples, int p) {
     if (samples.empty()) return 0;
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
+    const size_t at = samples.size() * static_cast<size_t>(p) / 100;
+    std::nth_element(samples.begin(), samples.begin() + static_cast<long>(at), samples.end());
+    return samples[at];
 }
 
 // The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
-// so both see the same machine. Reports the median frame and fill times and their ratio.
+// so both see the same machine. Reports the median frame and fill times and their ratio,
+// and the ratio of their 10th percentiles.
 void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
     BENCH_START();
     CAM_PLACE(x, y, 0);
@@ -137,11 +140,14 @@ void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
         state.SetIterationTime(BENCH_SECONDS(t1, t2));
     }
     std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    const double frame = BENCH_MEDIAN(frames);
-    const double fill = BENCH_MEDIAN(fills);
+    const double frame = BENCH_PERCENTILE(frames, 50);
+    const double fill = BENCH_PERCENTILE(fills, 50);
+    const double quietFrame = BENCH_PERCENTILE(frames, 10);
+    const double quietFill = BENCH_PERCENTILE(fills, 10);
     state.counters["frame_us"] = 1e6 * frame;
     state.counters["fill_us"] = 1e6 * fill;
     state.counters["ratio"] = fill > 0 ? frame / fill : 0;
+    state.counters["ratio_p10"] = quietFill > 0 ? quietFrame / quietFill : 0;
 }
 
 // The poses: the start (1.5, 1.5, heading 0, standing still); the open field and the

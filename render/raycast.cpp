@@ -111,6 +111,25 @@ RC_V4F RC_SQRT3V(RC_V4F x) {
     return 1.0f / y;
 }
 
+// The wall cells of MAP_CGRID as flags, flat index x * MAP_SIZE + y, plus one cell past
+// the grid that is never a wall: a ray that has met its wall is parked there, so the
+// march tests each step with one load per ray and no per-ray mask. Rebuilt whenever the
+// grid differs from the one the flags were made from.
+constexpr int RC_PARK = MAP_SIZE * MAP_SIZE;
+uint8_t RC_WALLS[RC_PARK + 1];
+uint8_t RC_WALLSOF[MAP_SIZE][MAP_SIZE];
+bool RC_WALLSMADE = false;
+
+void RC_WALLFLAGS() {
+    if (RC_WALLSMADE && std::memcmp(RC_WALLSOF, MAP_CGRID, sizeof RC_WALLSOF) == 0) return;
+    std::memcpy(RC_WALLSOF, MAP_CGRID, sizeof RC_WALLSOF);
+    for (int x = 0; x < MAP_SIZE; ++x) {
+        for (int y = 0; y < MAP_SIZE; ++y) RC_WALLS[x * MAP_SIZE + y] = MAP_BWALLS[MAP_CGRID[x][y]];
+    }
+    RC_WALLS[RC_PARK] = 0;
+    RC_WALLSMADE = true;
+}
+
 // Four rays in flight, lane l for column c0 + l.
 struct RC_FOUR {
     RC_V4F rayDirX, rayDirY;
@@ -120,9 +139,10 @@ struct RC_FOUR {
     // Masks: all ones where the ray goes towards -x (resp. -y).
     RC_V4I negX, negY;
     // Each lane walks the flat index of its cell in MAP_CGRID, x * MAP_SIZE + y; the
-    // steps are zero once the lane's ray has met a wall.
+    // steps are zero once the lane's ray has met a wall, and its cell is RC_PARK.
     RC_V4I cell, cellStepX, cellStepY;
-    RC_V4I side;
+    // Where and across which axis each lane's ray met its wall.
+    RC_V4I hitCell, side;
 };
 
 // Steps 1 to 5 of the ray for the four columns at cameraX[0 ... 3].
@@ -160,46 +180,53 @@ void RC_AIM4(const float* cameraX, RC_FOUR& f) {
     f.cell = RC_SPLATI(mapX0 * MAP_SIZE + mapY0);
     f.cellStepX = f.negX ? RC_SPLATI(-MAP_SIZE) : RC_SPLATI(MAP_SIZE);
     f.cellStepY = f.negY | 1;
+    f.hitCell = RC_SPLATI(0);
     f.side = RC_SPLATI(0);
 }
 
-// Step 6, the march, in lock step: a lane whose ray has met a wall gets zero steps and
-// zero lengths, so it stays exactly where it stopped while the others go on, and
-// stepping never waits on a grid read.
-void RC_MARCH4(RC_FOUR& f) {
-    const uint8_t* grid = &MAP_CGRID[0][0];
-    unsigned going = 0xF;
+// One step of the march for four rays in lock step: a lane whose ray has met a wall gets
+// zero steps and zero lengths and is parked on a cell that is never a wall, so it stays
+// put while the others go on, and the step tests its four cells with one branch.
+inline void RC_STEP4(RC_FOUR& f, unsigned& going) {
+    const RC_V4I inX = f.sideDistX < f.sideDistY;
+    // A lane adds its length or +0, which leaves its (never negative) sum as it is.
+    f.sideDistX += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & inX);
+    f.sideDistY += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & ~inX);
+    f.cell += (f.cellStepX & inX) | (f.cellStepY & ~inX);
+    uint32_t at[4];
+    std::memcpy(at, &f.cell, sizeof at);
+    for (int l = 0; l < 4; ++l) assert(at[l] <= static_cast<uint32_t>(RC_PARK));
+    if ((RC_WALLS[at[0]] | RC_WALLS[at[1]] | RC_WALLS[at[2]] | RC_WALLS[at[3]]) == 0) return;
+    const unsigned met = RC_WALLS[at[0]] | RC_WALLS[at[1]] << 1 | RC_WALLS[at[2]] << 2 |
+                         RC_WALLS[at[3]] << 3;
+    going &= ~met;
+    const RC_V4I stopped = RC_LANES[met];
+    const RC_V4I kept = ~stopped;
+    f.side |= stopped & ~inX & 1;
+    f.hitCell |= stopped & f.cell;
+    f.cell = (f.cell & kept) | (stopped & RC_PARK);
+    f.stepLenX = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & kept);
+    f.stepLenY = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & kept);
+    f.cellStepX &= kept;
+    f.cellStepY &= kept;
+}
+
+// Step 6, the march, for two groups of four rays side by side, so that the two chains of
+// additions overlap. A group that has finished steps on with all its rays parked.
+void RC_MARCH8(RC_FOUR& f, RC_FOUR& g) {
+    unsigned goingF = 0xF, goingG = 0xF;
     do {
-        const RC_V4I inX = f.sideDistX < f.sideDistY;
-        // A lane adds its length or +0, which leaves its (never negative) sum as it is.
-        f.sideDistX += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & inX);
-        f.sideDistY += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & ~inX);
-        f.cell += (f.cellStepX & inX) + (f.cellStepY & ~inX);
-        int32_t at[4];
-        std::memcpy(at, &f.cell, sizeof at);
-        for (int l = 0; l < 4; ++l) assert(at[l] >= 0 && at[l] < MAP_SIZE * MAP_SIZE);
-        const unsigned wall = MAP_BWALLS[grid[at[0]]] | MAP_BWALLS[grid[at[1]]] << 1 |
-                              MAP_BWALLS[grid[at[2]]] << 2 | MAP_BWALLS[grid[at[3]]] << 3;
-        const unsigned met = wall & going;
-        if (met != 0) {
-            going &= ~met;
-            const RC_V4I stopped = RC_LANES[met];
-            const RC_V4I kept = RC_LANES[going];
-            f.side |= stopped & ~inX & 1;
-            f.stepLenX = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & kept);
-            f.stepLenY = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & kept);
-            f.cellStepX &= kept;
-            f.cellStepY &= kept;
-        }
-    } while (going != 0);
+        RC_STEP4(f, goingF);
+        RC_STEP4(g, goingG);
+    } while ((goingF | goingG) != 0);
 }
 
 // Steps 7 to 9 for the four rays, into out[0 ... 3].
 void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
-    const RC_V4I mapX = f.cell / MAP_SIZE;
-    const RC_V4I mapY = f.cell - mapX * MAP_SIZE;
+    const RC_V4I mapX = f.hitCell / MAP_SIZE;
+    const RC_V4I mapY = f.hitCell - mapX * MAP_SIZE;
     const RC_V4F onX = (__builtin_convertvector(mapX, RC_V4F) - posX +
                         __builtin_convertvector(f.negX & 1, RC_V4F)) /
                        f.rayDirX;
@@ -223,6 +250,7 @@ void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
 
 void RC_CASTALL() {
     ZBUFFERMDW = 0;
+    RC_WALLFLAGS();
     CAM_PLX = -CAM_VY * CAM_FOV;
     CAM_PLY = CAM_FOV * CAM_VX;
     float cameraX[RC_COLUMNS];
@@ -233,10 +261,10 @@ void RC_CASTALL() {
     }
     // Aiming, marching and landing run as three passes over the frame, so that the
     // branch-free arithmetic of many rays overlaps instead of waiting on the marches.
-    static_assert(RC_COLUMNS % 4 == 0);
+    static_assert(RC_COLUMNS % 8 == 0);
     RC_FOUR four[RC_COLUMNS / 4];
     for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_AIM4(&cameraX[4 * g], four[g]);
-    for (RC_FOUR& f : four) RC_MARCH4(f);
+    for (int g = 0; g < RC_COLUMNS / 4; g += 2) RC_MARCH8(four[g], four[g + 1]);
     for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_LAND4(four[g], &RC_RAYS[4 * g]);
     for (const RC_RAY& ray : RC_RAYS) {
         if (ray.perpDist > ZBUFFERMDW) ZBUFFERMDW = ray.perpDist;
