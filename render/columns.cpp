@@ -160,6 +160,18 @@ COL_WIDE_STORES void COL_FLAT8(COL_SURFACE s, int c0, int from, int to, uint32_t
     for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
 }
 
+// Rows [from, to) of the sixteen columns from c0 in one colour, one row at a time: 64
+// bytes per row, a whole cache line where the surface's rows start on one.
+COL_WIDE_STORES void COL_FLAT16(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
+    COL_V8U fill;
+    for (int l = 0; l < 8; ++l) fill[l] = pixel;
+    for (int r = from; r < to; ++r) {
+        uint32_t* out = &s.pixels[r * s.stride + c0];
+        std::memcpy(out, &fill, sizeof fill);
+        std::memcpy(out + 8, &fill, sizeof fill);
+    }
+}
+
 // Rows [from, to) of the four columns from c0 in one colour, one row at a time.
 void COL_FLAT4(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
     const COL_V4U fill = {pixel, pixel, pixel, pixel};
@@ -255,7 +267,8 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 // The fast path. Each column is first reduced to a plan of three runs (ceiling, wall,
 // floor), so no pixel tests which run it is in, and its 301 depth entries are stored in
 // one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
-// whole, those common to eight adjacent columns eight at a time, and the rest goes four
+// whole, those common to sixteen or eight adjacent columns sixteen or eight at a time
+// (whole or half cache lines of a row), and the rest goes four
 // adjacent columns at a time (COL_DRAW4), the four texPos chains overlapping in one
 // vector. Each column's texPos still starts as written and adds its step once per wall
 // row, in order, so every pixel is the one DRAW_COLUMN writes.
@@ -273,17 +286,28 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     }
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
-    // Then, eight columns at a time, the rows that are ceiling (or floor) in all eight.
-    static_assert(COL_WIDTH % (2 * COL_LANES) == 0);
-    for (int c0 = 0; c0 < COL_WIDTH; c0 += 2 * COL_LANES) {
-        int ceilEnd = COL_HEIGHT, wallEnd = 0;
-        for (int c = c0; c < c0 + 2 * COL_LANES; ++c) {
-            ceilEnd = std::min(ceilEnd, span[c].ceilEnd);
-            wallEnd = std::max(wallEnd, span[c].wallEnd);
+    // Then, sixteen columns at a time (64 bytes of a row), the rows that are ceiling (or
+    // floor) in all sixteen, then the eight-column strips, then four columns at a time.
+    constexpr int TILE = 4 * COL_LANES;
+    static_assert(COL_WIDTH % TILE == 0);
+    for (int t0 = 0; t0 < COL_WIDTH; t0 += TILE) {
+        int tileCeil = COL_HEIGHT, tileFloor = 0;
+        for (int c = t0; c < t0 + TILE; ++c) {
+            tileCeil = std::min(tileCeil, span[c].ceilEnd);
+            tileFloor = std::max(tileFloor, span[c].wallEnd);
         }
-        COL_FLAT8(s, c0, ceilRows, ceilEnd, MAP_CC);
-        COL_FLAT8(s, c0, wallEnd, floorFrom, MAP_FC);
-        COL_DRAW4(s, c0, &span[c0], ceilEnd, wallEnd);
-        COL_DRAW4(s, c0 + COL_LANES, &span[c0 + COL_LANES], ceilEnd, wallEnd);
+        COL_FLAT16(s, t0, ceilRows, tileCeil, MAP_CC);
+        COL_FLAT16(s, t0, tileFloor, floorFrom, MAP_FC);
+        for (int c0 = t0; c0 < t0 + TILE; c0 += 2 * COL_LANES) {
+            int ceilEnd = COL_HEIGHT, wallEnd = 0;
+            for (int c = c0; c < c0 + 2 * COL_LANES; ++c) {
+                ceilEnd = std::min(ceilEnd, span[c].ceilEnd);
+                wallEnd = std::max(wallEnd, span[c].wallEnd);
+            }
+            COL_FLAT8(s, c0, tileCeil, ceilEnd, MAP_CC);
+            COL_FLAT8(s, c0, wallEnd, tileFloor, MAP_FC);
+            COL_DRAW4(s, c0, &span[c0], ceilEnd, wallEnd);
+            COL_DRAW4(s, c0 + COL_LANES, &span[c0 + COL_LANES], ceilEnd, wallEnd);
+        }
     }
 }
