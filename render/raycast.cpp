@@ -197,8 +197,8 @@ inline void RC_STEP4(RC_FOUR& f, unsigned& going) {
     std::memcpy(at, &f.cell, sizeof at);
     for (int l = 0; l < 4; ++l) assert(at[l] <= static_cast<uint32_t>(RC_PARK));
     if ((RC_WALLS[at[0]] | RC_WALLS[at[1]] | RC_WALLS[at[2]] | RC_WALLS[at[3]]) == 0) return;
-    const unsigned met = RC_WALLS[at[0]] | RC_WALLS[at[1]] << 1 | RC_WALLS[at[2]] << 2 |
-                         RC_WALLS[at[3]] << 3;
+    const unsigned met =
+        RC_WALLS[at[0]] | RC_WALLS[at[1]] << 1 | RC_WALLS[at[2]] << 2 | RC_WALLS[at[3]] << 3;
     going &= ~met;
     const RC_V4I stopped = RC_LANES[met];
     const RC_V4I kept = ~stopped;
