@@ -227,31 +227,205 @@ void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
     for (int l = 0; l < COL_LANES; ++l) span[l].texPos = texPos[l];
 }
 
-// The fast path, four adjacent columns at a time. The rows where all four are ceiling,
+// Texel pairs. Where a wall is magnified, a column's texture row moves on by less than
+// one over a block of a few rows (texPos never decreases), so across the block it stays
+// at the block's first texture row or the next. Both texels of each column are loaded
+// once per block, and each row picks one of the two by comparing texPos with the second
+// row's number, with no index and no load per row.
+struct COL_PAIR {
+    COL_V4U first;  // the texel at each column's first row
+    COL_V4U change; // first ^ the texel at the next row
+    COL_V4F next;   // the next row, as texPos reaches it
+};
+
+// The offset in texels of a texture column from the start of the bank.
+int32_t COL_BANKOFFSET(const uint32_t* texel) {
+    const auto bank = reinterpret_cast<uintptr_t>(&SPR_WT);
+    return static_cast<int32_t>((reinterpret_cast<uintptr_t>(texel) - bank) / sizeof *texel);
+}
+
+// The address of the bank's texel at offset at.
+const char* COL_BANKAT(uint64_t at) {
+    return reinterpret_cast<const char*>(&SPR_WT) + sizeof(uint32_t) * at;
+}
+
+// The pairs of four columns at their current texPos. The first row is clamped to the
+// texture's last but one (below), so both rows lie in the texture; where a column has
+// reached its last row, its rows pick the second texel, which is that row's.
+[[gnu::always_inline]] inline COL_PAIR COL_PAIRS(COL_V4F texPos, COL_V4F below, COL_V4I column) {
+    const COL_V4I row = __builtin_convertvector(texPos < below ? texPos : below, COL_V4I);
+    const COL_V4I at = row + column;
+    COL_V4U first, second;
+#if defined(__SSE2__)
+    const __m128i i = std::bit_cast<__m128i>(at);
+    const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(i));
+    const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(i, i)));
+    const auto load = [](uint64_t at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(COL_BANKAT(at)));
+    };
+    const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi64(load(lo & 0xFFFFFFFF), load(lo >> 32)));
+    const __m128 cd = _mm_castsi128_ps(_mm_unpacklo_epi64(load(hi & 0xFFFFFFFF), load(hi >> 32)));
+    first = std::bit_cast<COL_V4U>(_mm_shuffle_ps(ab, cd, 0x88));
+    second = std::bit_cast<COL_V4U>(_mm_shuffle_ps(ab, cd, 0xDD));
+#else
+    for (int l = 0; l < COL_LANES; ++l) {
+        uint64_t pair;
+        std::memcpy(&pair, COL_BANKAT(static_cast<uint32_t>(at[l])), sizeof pair);
+        first[l] = static_cast<uint32_t>(pair);
+        second[l] = static_cast<uint32_t>(pair >> 32);
+    }
+#endif
+    return COL_PAIR{first, first ^ second, __builtin_convertvector(row, COL_V4F) + 1.0f};
+}
+
+// Whether each lane's texture row at texPos is the pair's first row or the next.
+[[maybe_unused]] bool COL_INPAIR(COL_V4F texPos, COL_V4F last, const COL_PAIR& pair) {
+    const COL_V4I row = __builtin_convertvector(texPos < last ? texPos : last, COL_V4I);
+    const COL_V4I next = __builtin_convertvector(pair.next, COL_V4I);
+    for (int l = 0; l < COL_LANES; ++l) {
+        if (row[l] != next[l] && row[l] != next[l] - 1) return false;
+    }
+    return true;
+}
+
+// The rows per block for the largest step of the columns: after rows - 1 steps texPos
+// has grown by less than one, with room for the roundings.
+int COL_PAIRROWS(const COL_SPAN* span, int columns) {
+    float most = 0;
+    for (int l = 0; l < columns; ++l) most = std::max(most, span[l].step);
+    return 1 + static_cast<int>(0.99f / most);
+}
+
+// Wall rows [from, to) of the 4 * QUADS columns from c0 through texel pairs, in blocks of
+// rows; each lane adds its step once per row, in order, as the single column does.
+template <int QUADS>
+void COL_WALLPAIRS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span, int rows) {
+    COL_V4F texPos[QUADS], step[QUADS], below[QUADS];
+    [[maybe_unused]] COL_V4F last[QUADS]; // for the range check of debug builds
+    COL_V4I column[QUADS];
+    for (int q = 0; q < QUADS; ++q) {
+        for (int l = 0; l < COL_LANES; ++l) {
+            const COL_SPAN& lane = span[q * COL_LANES + l];
+            texPos[q][l] = lane.texPos;
+            step[q][l] = lane.step;
+            below[q][l] = static_cast<float>(lane.H - 2);
+            last[q][l] = static_cast<float>(lane.H - 1);
+            column[q][l] = COL_BANKOFFSET(lane.texel);
+        }
+    }
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to;) {
+        COL_PAIR pair[QUADS];
+#pragma GCC unroll 2
+        for (int q = 0; q < QUADS; ++q) pair[q] = COL_PAIRS(texPos[q], below[q], column[q]);
+        for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
+#pragma GCC unroll 2
+            for (int q = 0; q < QUADS; ++q) {
+                assert(COL_INPAIR(texPos[q], last[q], pair[q]));
+                const COL_V4U pixel =
+                    pair[q].first ^ (pair[q].change & (texPos[q] >= pair[q].next));
+                std::memcpy(out + q * COL_LANES, &pixel, sizeof pixel);
+                texPos[q] = texPos[q] + step[q];
+            }
+        }
+    }
+    for (int q = 0; q < QUADS; ++q) {
+        for (int l = 0; l < COL_LANES; ++l) span[q * COL_LANES + l].texPos = texPos[q][l];
+    }
+}
+
+// Wall rows [from, to) of the 4 * QUADS columns from c0, which are all in their wall run
+// there: through texel pairs where the walls are magnified enough (and every texture has
+// two rows), else four columns at a time, a texel load per pixel.
+constexpr int COL_PAIRMIN = 3;
+
+template <int QUADS> void COL_WALLS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
+    if (from >= to) return;
+    bool paired = true;
+    for (int l = 0; l < QUADS * COL_LANES; ++l) paired = paired && span[l].H >= 2;
+    const int rows = paired ? COL_PAIRROWS(span, QUADS * COL_LANES) : 0;
+    if (rows >= COL_PAIRMIN) {
+        COL_WALLPAIRS<QUADS>(s, c0, from, to, span, rows);
+    } else {
+        for (int q = 0; q < QUADS; ++q) {
+            COL_WALL4(s, c0 + q * COL_LANES, from, to, &span[q * COL_LANES]);
+        }
+    }
+}
+
+// Where the runs of four adjacent columns start and end: the first and last row where a
+// ceiling ends, and where a wall ends.
+struct COL_BOUNDS {
+    int minCeil, maxCeil, minWall, maxWall;
+};
+
+COL_BOUNDS COL_BOUNDS4(const COL_SPAN* span) {
+    COL_BOUNDS b{COL_HEIGHT, 0, COL_HEIGHT, 0};
+    for (int l = 0; l < COL_LANES; ++l) {
+        b.minCeil = std::min(b.minCeil, span[l].ceilEnd);
+        b.maxCeil = std::max(b.maxCeil, span[l].ceilEnd);
+        b.minWall = std::min(b.minWall, span[l].wallEnd);
+        b.maxWall = std::max(b.maxWall, span[l].wallEnd);
+    }
+    return b;
+}
+
+// The four columns from c0 above row split, which lies in all four walls: the ceiling
+// from row ceilFrom, then the wall rows above split, column by column where the
+// columns' runs differ, then four at a time.
+void COL_TOP4(COL_SURFACE s, int c0, COL_SPAN* span, COL_BOUNDS b, int ceilFrom, int split) {
+    COL_FLAT4(s, c0, ceilFrom, b.minCeil, MAP_CC);
+    for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, b.minCeil, span[l].ceilEnd, MAP_CC);
+    for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, span[l].ceilEnd, b.maxCeil, span[l]);
+    COL_WALLS<1>(s, c0, b.maxCeil, split, span);
+}
+
+// The four columns from c0 from row split down, to the floor's row floorTo.
+void COL_BOTTOM4(COL_SURFACE s, int c0, COL_SPAN* span, COL_BOUNDS b, int split, int floorTo) {
+    COL_WALLS<1>(s, c0, split, b.minWall, span);
+    for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, b.minWall, span[l].wallEnd, span[l]);
+    for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, span[l].wallEnd, b.maxWall, MAP_FC);
+    COL_FLAT4(s, c0, b.maxWall, floorTo, MAP_FC);
+}
+
+// Four adjacent columns, rows [ceilFrom, floorTo). The rows where all four are ceiling,
 // all wall or all floor are drawn row by row across the four (one 16-byte store per row,
 // the four texture chains overlapping); the few rows where the columns' runs differ are
 // drawn column by column before and after. No row tests which run it is in.
 void COL_DRAW4(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
-    int minCeil = COL_HEIGHT, maxCeil = 0, minWall = COL_HEIGHT, maxWall = 0;
+    const COL_BOUNDS b = COL_BOUNDS4(span);
+    if (b.maxCeil < b.minWall) {
+        COL_TOP4(s, c0, span, b, ceilFrom, b.maxCeil);
+        COL_BOTTOM4(s, c0, span, b, b.maxCeil, floorTo);
+        return;
+    }
+    COL_FLAT4(s, c0, ceilFrom, b.minCeil, MAP_CC);
     for (int l = 0; l < COL_LANES; ++l) {
-        minCeil = std::min(minCeil, span[l].ceilEnd);
-        maxCeil = std::max(maxCeil, span[l].ceilEnd);
-        minWall = std::min(minWall, span[l].wallEnd);
-        maxWall = std::max(maxWall, span[l].wallEnd);
+        COL_FLAT(s, c0 + l, b.minCeil, span[l].ceilEnd, MAP_CC);
+        COL_WALL(s, c0 + l, span[l].ceilEnd, span[l].wallEnd, span[l]);
+        COL_FLAT(s, c0 + l, span[l].wallEnd, b.maxWall, MAP_FC);
     }
-    COL_FLAT4(s, c0, ceilFrom, minCeil, MAP_CC);
-    for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, minCeil, span[l].ceilEnd, MAP_CC);
-    if (maxCeil < minWall) {
-        for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, span[l].ceilEnd, maxCeil, span[l]);
-        COL_WALL4(s, c0, maxCeil, minWall, span);
-        for (int l = 0; l < COL_LANES; ++l) COL_WALL(s, c0 + l, minWall, span[l].wallEnd, span[l]);
-    } else {
-        for (int l = 0; l < COL_LANES; ++l) {
-            COL_WALL(s, c0 + l, span[l].ceilEnd, span[l].wallEnd, span[l]);
-        }
+    COL_FLAT4(s, c0, b.maxWall, floorTo, MAP_FC);
+}
+
+// Eight adjacent columns, rows [ceilFrom, floorTo): the wall rows common to all eight go
+// eight at a time, so that two groups of four texture chains overlap; the rest as
+// COL_DRAW4 draws them.
+void COL_DRAW8(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
+    const COL_BOUNDS left = COL_BOUNDS4(span);
+    const COL_BOUNDS right = COL_BOUNDS4(span + COL_LANES);
+    const int top = std::max(left.maxCeil, right.maxCeil);
+    const int bottom = std::min(left.minWall, right.minWall);
+    if (top >= bottom) {
+        COL_DRAW4(s, c0, span, ceilFrom, floorTo);
+        COL_DRAW4(s, c0 + COL_LANES, span + COL_LANES, ceilFrom, floorTo);
+        return;
     }
-    for (int l = 0; l < COL_LANES; ++l) COL_FLAT(s, c0 + l, span[l].wallEnd, maxWall, MAP_FC);
-    COL_FLAT4(s, c0, maxWall, floorTo, MAP_FC);
+    COL_TOP4(s, c0, span, left, ceilFrom, top);
+    COL_TOP4(s, c0 + COL_LANES, span + COL_LANES, right, ceilFrom, top);
+    COL_WALLS<2>(s, c0, top, bottom, span);
+    COL_BOTTOM4(s, c0, span, left, bottom, floorTo);
+    COL_BOTTOM4(s, c0 + COL_LANES, span + COL_LANES, right, bottom, floorTo);
 }
 
 } // namespace
@@ -306,8 +480,7 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
             }
             COL_FLAT8(s, c0, tileCeil, ceilEnd, MAP_CC);
             COL_FLAT8(s, c0, wallEnd, tileFloor, MAP_FC);
-            COL_DRAW4(s, c0, &span[c0], ceilEnd, wallEnd);
-            COL_DRAW4(s, c0 + COL_LANES, &span[c0 + COL_LANES], ceilEnd, wallEnd);
+            COL_DRAW8(s, c0, &span[c0], ceilEnd, wallEnd);
         }
     }
 }
