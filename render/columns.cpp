@@ -178,55 +178,6 @@ void COL_FLAT4(COL_SURFACE s, int c0, int from, int to, uint32_t pixel) {
     for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
 }
 
-// The texture rows of four texPos values, clamped into [0, last] and truncated, one byte
-// each (rows are below 128), lane 0 in the low byte. texPos is never negative, so
-// clamping before truncating picks the same row as clamping the truncated row.
-uint32_t COL_TEXROWS(COL_V4F texPos, COL_V4F last) {
-#if defined(__SSE2__)
-    // Both packs saturate, so the narrowing also clamps below at 0.
-    const __m128i row =
-        _mm_cvttps_epi32(_mm_min_ps(std::bit_cast<__m128>(texPos), std::bit_cast<__m128>(last)));
-    const __m128i words = _mm_packs_epi32(row, row);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-#else
-    const COL_V4F zero = {0, 0, 0, 0};
-    COL_V4F row = texPos > zero ? texPos : zero;
-    row = row < last ? row : last;
-    const COL_V4I texY = __builtin_convertvector(row, COL_V4I);
-    return static_cast<uint32_t>(texY[0] | texY[1] << 8 | texY[2] << 16 | texY[3] << 24);
-#endif
-}
-
-// Wall rows [from, to) of the four columns from c0, which are all in their wall run there.
-// The four texPos chains advance together, one vector addition per row; each lane adds
-// its own step once per row, exactly as the single column does.
-void COL_WALL4(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
-    assert(from >= 0 && to <= COL_HEIGHT);
-    COL_V4F texPos = {span[0].texPos, span[1].texPos, span[2].texPos, span[3].texPos};
-    const COL_V4F step = {span[0].step, span[1].step, span[2].step, span[3].step};
-    const COL_V4F last = {static_cast<float>(span[0].H - 1), static_cast<float>(span[1].H - 1),
-                          static_cast<float>(span[2].H - 1), static_cast<float>(span[3].H - 1)};
-    const uint32_t* t0 = span[0].texel;
-    const uint32_t* t1 = span[1].texel;
-    const uint32_t* t2 = span[2].texel;
-    const uint32_t* t3 = span[3].texel;
-    uint32_t* out = &s.pixels[from * s.stride + c0];
-    // Unrolled four rows deep under GCC, where it pays (with clang it measured no faster):
-    // less loop overhead per row; the additions stay one per row, in order.
-#if !defined(__clang__)
-#pragma GCC unroll 4
-#endif
-    for (int r = from; r < to; ++r, out += s.stride) {
-        const uint32_t texY = COL_TEXROWS(texPos, last);
-        out[0] = t0[texY & 0xFF];
-        out[1] = t1[texY >> 8 & 0xFF];
-        out[2] = t2[texY >> 16 & 0xFF];
-        out[3] = t3[texY >> 24];
-        texPos = texPos + step;
-    }
-    for (int l = 0; l < COL_LANES; ++l) span[l].texPos = texPos[l];
-}
-
 // Texel pairs. Where a wall is magnified, a column's texture row moves on by less than
 // one over a block of a few rows (texPos never decreases), so across the block it stays
 // at the block's first texture row or the next. Both texels of each column are loaded
@@ -334,6 +285,52 @@ void COL_WALLPAIRS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span, int 
     }
 }
 
+// The texels at four texPos values (clamped to last) in four columns, given as offsets
+// in the bank, into out[0 ... 3].
+[[gnu::always_inline]] inline void COL_TEXELS(COL_V4F texPos, COL_V4F last, COL_V4I column,
+                                              uint32_t* out) {
+    const COL_V4I at = __builtin_convertvector(texPos < last ? texPos : last, COL_V4I) + column;
+    uint64_t pairs[2];
+#if defined(__SSE2__)
+    const __m128i i = std::bit_cast<__m128i>(at);
+    pairs[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(i));
+    pairs[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(i, i)));
+#else
+    std::memcpy(pairs, &at, sizeof pairs);
+#endif
+    for (int k = 0; k < 2; ++k) {
+        std::memcpy(&out[2 * k], COL_BANKAT(pairs[k] & 0xFFFFFFFF), sizeof *out);
+        std::memcpy(&out[2 * k + 1], COL_BANKAT(pairs[k] >> 32), sizeof *out);
+    }
+}
+
+// Wall rows [from, to) of the 4 * QUADS columns from c0 row by row, a texel load per pixel;
+// each lane adds its step once per row, in order, as the single column does.
+template <int QUADS> void COL_WALLROWS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
+    COL_V4F texPos[QUADS], step[QUADS], last[QUADS];
+    COL_V4I column[QUADS];
+    for (int q = 0; q < QUADS; ++q) {
+        for (int l = 0; l < COL_LANES; ++l) {
+            const COL_SPAN& lane = span[q * COL_LANES + l];
+            texPos[q][l] = lane.texPos;
+            step[q][l] = lane.step;
+            last[q][l] = static_cast<float>(lane.H - 1);
+            column[q][l] = COL_BANKOFFSET(lane.texel);
+        }
+    }
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to; ++r, out += s.stride) {
+#pragma GCC unroll 2
+        for (int q = 0; q < QUADS; ++q) {
+            COL_TEXELS(texPos[q], last[q], column[q], out + q * COL_LANES);
+            texPos[q] = texPos[q] + step[q];
+        }
+    }
+    for (int q = 0; q < QUADS; ++q) {
+        for (int l = 0; l < COL_LANES; ++l) span[q * COL_LANES + l].texPos = texPos[q][l];
+    }
+}
+
 // Wall rows [from, to) of the 4 * QUADS columns from c0, which are all in their wall run
 // there: through texel pairs where the walls are magnified enough (and every texture has
 // two rows), else four columns at a time, a texel load per pixel.
@@ -347,9 +344,7 @@ template <int QUADS> void COL_WALLS(COL_SURFACE s, int c0, int from, int to, COL
     if (rows >= COL_PAIRMIN) {
         COL_WALLPAIRS<QUADS>(s, c0, from, to, span, rows);
     } else {
-        for (int q = 0; q < QUADS; ++q) {
-            COL_WALL4(s, c0 + q * COL_LANES, from, to, &span[q * COL_LANES]);
-        }
+        COL_WALLROWS<QUADS>(s, c0, from, to, span);
     }
 }
 
