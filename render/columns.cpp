@@ -14,8 +14,23 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define COL_HAS_AVX2 1
+#else
+#define COL_HAS_AVX2 0
+#endif
 
 int16_t ZBUFFER[COL_WIDTH][COL_HEIGHT + 1];
+
+bool COL_AVX2 = [] {
+#if COL_HAS_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}();
 
 namespace {
 
@@ -423,6 +438,163 @@ void COL_DRAW8(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo)
     COL_BOTTOM4(s, c0 + COL_LANES, span + COL_LANES, right, bottom, floorTo);
 }
 
+#if COL_HAS_AVX2
+// The texel pairs of sixteen columns at once, with AVX2: eight columns to a register, two
+// registers side by side, one whole cache line of a row per row. The same pairs, the same
+// comparisons and the same additions as COL_WALLPAIRS.
+struct COL_PAIR8 {
+    __m256i first, change;
+    __m256 next;
+};
+
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) COL_PAIR8
+COL_PAIRS8(__m256 texPos, __m256 below, __m256i column) {
+    const __m256i row = _mm256_cvttps_epi32(_mm256_min_ps(texPos, below));
+    const __m256i at = _mm256_add_epi32(row, column);
+    const __m128i lo = _mm256_castsi256_si128(at);
+    const __m128i hi = _mm256_extracti128_si256(at, 1);
+    const auto i0 = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
+    const auto i1 = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+    const auto i2 = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
+    const auto i3 = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+    const auto load = [](uint64_t offset) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(COL_BANKAT(offset)));
+    };
+    const auto two = [&](uint64_t pair) {
+        return _mm_unpacklo_epi64(load(pair & 0xFFFFFFFF), load(pair >> 32));
+    };
+    // Columns 0, 1, 4, 5 and 2, 3, 6, 7, each as (first, second): then one shuffle per
+    // half picks the first texels in column order, one the second.
+    const __m256 x =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(i0)), two(i2), 1));
+    const __m256 y =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(i1)), two(i3), 1));
+    const __m256i first = _mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88));
+    const __m256i second = _mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xDD));
+    return COL_PAIR8{first, _mm256_xor_si256(first, second),
+                     _mm256_add_ps(_mm256_cvtepi32_ps(row), _mm256_set1_ps(1.0f))};
+}
+
+[[maybe_unused]] __attribute__((target("avx2"))) bool COL_INPAIR8(__m256 texPos, __m256 last,
+                                                                  __m256 next) {
+    float t[8], l[8], n[8];
+    _mm256_storeu_ps(t, texPos);
+    _mm256_storeu_ps(l, last);
+    _mm256_storeu_ps(n, next);
+    for (int k = 0; k < 8; ++k) {
+        const auto row = static_cast<int32_t>(std::min(t[k], l[k]));
+        const auto second = static_cast<int32_t>(n[k]);
+        if (row != second && row != second - 1) return false;
+    }
+    return true;
+}
+
+__attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int from, int to,
+                                                     COL_SPAN* span, int rows) {
+    constexpr int OCTS = 2;
+    __m256 texPos[OCTS], step[OCTS], below[OCTS];
+    [[maybe_unused]] __m256 last[OCTS];
+    __m256i column[OCTS];
+    for (int o = 0; o < OCTS; ++o) {
+        float t[8], st[8], b[8], l[8];
+        int32_t c[8];
+        for (int k = 0; k < 8; ++k) {
+            const COL_SPAN& lane = span[o * 8 + k];
+            t[k] = lane.texPos;
+            st[k] = lane.step;
+            b[k] = static_cast<float>(lane.H - 2);
+            l[k] = static_cast<float>(lane.H - 1);
+            c[k] = COL_BANKOFFSET(lane.texel);
+        }
+        texPos[o] = _mm256_loadu_ps(t);
+        step[o] = _mm256_loadu_ps(st);
+        below[o] = _mm256_loadu_ps(b);
+        last[o] = _mm256_loadu_ps(l);
+        column[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+    }
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to;) {
+        COL_PAIR8 pair[OCTS];
+#pragma GCC unroll 2
+        for (int o = 0; o < OCTS; ++o) pair[o] = COL_PAIRS8(texPos[o], below[o], column[o]);
+        for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
+#pragma GCC unroll 2
+            for (int o = 0; o < OCTS; ++o) {
+                assert(COL_INPAIR8(texPos[o], last[o], pair[o].next));
+                const __m256i reached =
+                    _mm256_castps_si256(_mm256_cmp_ps(texPos[o], pair[o].next, _CMP_GE_OQ));
+                const __m256i pixel =
+                    _mm256_xor_si256(pair[o].first, _mm256_and_si256(pair[o].change, reached));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o), pixel);
+                texPos[o] = _mm256_add_ps(texPos[o], step[o]);
+            }
+        }
+    }
+    for (int o = 0; o < OCTS; ++o) {
+        float t[8];
+        _mm256_storeu_ps(t, texPos[o]);
+        for (int k = 0; k < 8; ++k) span[o * 8 + k].texPos = t[k];
+    }
+}
+#endif
+
+// The eight columns from c0 above row split, which lies in all eight walls: as COL_TOP4,
+// with the wall rows common to the eight drawn eight at a time.
+[[maybe_unused]] void COL_TOP8(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int split) {
+    const COL_BOUNDS left = COL_BOUNDS4(span);
+    const COL_BOUNDS right = COL_BOUNDS4(span + COL_LANES);
+    const int top = std::max(left.maxCeil, right.maxCeil);
+    COL_TOP4(s, c0, span, left, ceilFrom, top);
+    COL_TOP4(s, c0 + COL_LANES, span + COL_LANES, right, ceilFrom, top);
+    COL_WALLS<2>(s, c0, top, split, span);
+}
+
+// The eight columns from c0 from row split down, to the floor's row floorTo.
+[[maybe_unused]] void COL_BOTTOM8(COL_SURFACE s, int c0, COL_SPAN* span, int split, int floorTo) {
+    const COL_BOUNDS left = COL_BOUNDS4(span);
+    const COL_BOUNDS right = COL_BOUNDS4(span + COL_LANES);
+    const int bottom = std::min(left.minWall, right.minWall);
+    COL_WALLS<2>(s, c0, split, bottom, span);
+    COL_BOTTOM4(s, c0, span, left, bottom, floorTo);
+    COL_BOTTOM4(s, c0 + COL_LANES, span + COL_LANES, right, bottom, floorTo);
+}
+
+// Sixteen adjacent columns, rows [ceilFrom, floorTo). With AVX2, the magnified wall rows
+// common to all sixteen go sixteen at a time through texel pairs; the rest eight at a time.
+void COL_DRAW16(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
+    constexpr int COLUMNS = 4 * COL_LANES;
+#if COL_HAS_AVX2
+    int top = 0, bottom = COL_HEIGHT;
+    bool paired = true;
+    for (int l = 0; l < COLUMNS; ++l) {
+        top = std::max(top, span[l].ceilEnd);
+        bottom = std::min(bottom, span[l].wallEnd);
+        paired = paired && span[l].H >= 2;
+    }
+    const int rows = paired && top < bottom ? COL_PAIRROWS(span, COLUMNS) : 0;
+    if (COL_AVX2 && rows >= COL_PAIRMIN) {
+        for (int h = 0; h < COLUMNS; h += 2 * COL_LANES) {
+            COL_TOP8(s, c0 + h, span + h, ceilFrom, top);
+        }
+        COL_WALLPAIRS16(s, c0, top, bottom, span, rows);
+        for (int h = 0; h < COLUMNS; h += 2 * COL_LANES) {
+            COL_BOTTOM8(s, c0 + h, span + h, bottom, floorTo);
+        }
+        return;
+    }
+#endif
+    for (int h = 0; h < COLUMNS; h += 2 * COL_LANES) {
+        int ceilEnd = COL_HEIGHT, wallEnd = 0;
+        for (int l = h; l < h + 2 * COL_LANES; ++l) {
+            ceilEnd = std::min(ceilEnd, span[l].ceilEnd);
+            wallEnd = std::max(wallEnd, span[l].wallEnd);
+        }
+        COL_FLAT8(s, c0 + h, ceilFrom, ceilEnd, MAP_CC);
+        COL_FLAT8(s, c0 + h, wallEnd, floorTo, MAP_FC);
+        COL_DRAW8(s, c0 + h, span + h, ceilEnd, wallEnd);
+    }
+}
+
 } // namespace
 
 void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
@@ -456,7 +628,7 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
     // Then, sixteen columns at a time (64 bytes of a row), the rows that are ceiling (or
-    // floor) in all sixteen, then the eight-column strips, then four columns at a time.
+    // floor) in all sixteen, then COL_DRAW16 for the rest of the sixteen.
     constexpr int TILE = 4 * COL_LANES;
     static_assert(COL_WIDTH % TILE == 0);
     for (int t0 = 0; t0 < COL_WIDTH; t0 += TILE) {
@@ -467,15 +639,6 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
         }
         COL_FLAT16(s, t0, ceilRows, tileCeil, MAP_CC);
         COL_FLAT16(s, t0, tileFloor, floorFrom, MAP_FC);
-        for (int c0 = t0; c0 < t0 + TILE; c0 += 2 * COL_LANES) {
-            int ceilEnd = COL_HEIGHT, wallEnd = 0;
-            for (int c = c0; c < c0 + 2 * COL_LANES; ++c) {
-                ceilEnd = std::min(ceilEnd, span[c].ceilEnd);
-                wallEnd = std::max(wallEnd, span[c].wallEnd);
-            }
-            COL_FLAT8(s, c0, tileCeil, ceilEnd, MAP_CC);
-            COL_FLAT8(s, c0, wallEnd, tileFloor, MAP_FC);
-            COL_DRAW8(s, c0, &span[c0], ceilEnd, wallEnd);
-        }
+        COL_DRAW16(s, t0, &span[t0], tileCeil, tileFloor);
     }
 }

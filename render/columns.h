@@ -14,6 +14,10 @@ constexpr int COL_HORIZON = 150;
 // in hundredths of a cell: all 301 entries of a column hold trunc(100 * perpDist).
 extern int16_t ZBUFFER[COL_WIDTH][COL_HEIGHT + 1];
 
+// Whether the wall drawing may use AVX2: set at start-up from the processor. Tests turn
+// it off to check that the other paths draw the same frames.
+extern bool COL_AVX2;
+
 // Draws column c of the frame for a ray that met the cell character hit across a grid
 // line of axis side (0: x, 1: y) at perpendicular distance perpDist.
 void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,

@@ -292,7 +292,8 @@ class PerfDifferential : public ::testing::Test {
 
 // Every pose, with two arrangements of the texture sizes (so every size lands on the
 // border walls once): DRAW_RC gives the reference's rays, ZBUFFERMDW, pixels and depths
-// bit for bit, and so do RC_CAST and DRAW_COLUMN, one column at a time.
+// bit for bit, with and without its AVX2 paths, and so do RC_CAST and DRAW_COLUMN, one
+// column at a time.
 TEST_F(PerfDifferential, FramesMatchTheStraightforwardRenderer) {
     const std::vector<POSE> poses = POSES();
     auto ref = std::make_unique<REF_FRAME>();
@@ -312,6 +313,14 @@ TEST_F(PerfDifferential, FramesMatchTheStraightforwardRenderer) {
                 ASSERT_TRUE(SAME_RAY(RC_RAYS[c], ref->ray[c])) << "ray of column " << c;
             }
             ASSERT_EQ(DIFFER(*ref), "") << "DRAW_RC";
+            // The same frame through the paths for processors without AVX2.
+            if (COL_AVX2) {
+                COL_AVX2 = false;
+                POISON();
+                DRAW_RC();
+                COL_AVX2 = true;
+                ASSERT_EQ(DIFFER(*ref), "") << "DRAW_RC without AVX2";
+            }
 
             // The one-column paths, on every fourth pose.
             if (checked++ % 4 != 0) continue;
