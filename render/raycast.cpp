@@ -6,6 +6,8 @@
 #include "world/camera.h"
 #include "world/map.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -221,19 +223,22 @@ void RC_MARCH8(RC_FOUR& f, RC_FOUR& g) {
     } while ((goingF | goingG) != 0);
 }
 
-// Steps 7 to 9 for the four rays, into out[0 ... 3].
-void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
+// Steps 7 to 9 for the four rays, into out[0 ... 3]; returns their distances.
+RC_V4F RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
-    const RC_V4I mapX = f.hitCell / MAP_SIZE;
+    // The cell's x and y from its flat index: the division of two exact small whole
+    // numbers, correctly rounded, never reaches the next whole number.
+    const RC_V4F cell = __builtin_convertvector(f.hitCell, RC_V4F);
+    const RC_V4I mapX = __builtin_convertvector(cell / static_cast<float>(MAP_SIZE), RC_V4I);
     const RC_V4I mapY = f.hitCell - mapX * MAP_SIZE;
-    const RC_V4F onX = (__builtin_convertvector(mapX, RC_V4F) - posX +
-                        __builtin_convertvector(f.negX & 1, RC_V4F)) /
-                       f.rayDirX;
-    const RC_V4F onY = (__builtin_convertvector(mapY, RC_V4F) - posY +
-                        __builtin_convertvector(f.negY & 1, RC_V4F)) /
-                       f.rayDirY;
-    RC_V4F perpDist = f.side == 0 ? onX : onY;
+    // The distance across the side the ray met: one division per ray, on the operands
+    // of that side.
+    const RC_V4F fromX =
+        __builtin_convertvector(mapX, RC_V4F) - posX + __builtin_convertvector(f.negX & 1, RC_V4F);
+    const RC_V4F fromY =
+        __builtin_convertvector(mapY, RC_V4F) - posY + __builtin_convertvector(f.negY & 1, RC_V4F);
+    RC_V4F perpDist = f.side == 0 ? fromX / f.rayDirX : fromY / f.rayDirY;
     perpDist = perpDist < 0.001f ? RC_SPLAT(0.001f) : perpDist;
     for (int l = 0; l < 4; ++l) {
         out[l] = RC_RAY{MAP_CGRID[mapX[l]][mapY[l]],
@@ -244,6 +249,7 @@ void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
                         f.rayDirX[l],
                         f.rayDirY[l]};
     }
+    return perpDist;
 }
 
 } // namespace
@@ -253,22 +259,25 @@ void RC_CASTALL() {
     RC_WALLFLAGS();
     CAM_PLX = -CAM_VY * CAM_FOV;
     CAM_PLY = CAM_FOV * CAM_VX;
-    float cameraX[RC_COLUMNS];
-    float x = -1.0f;
-    for (int c = 0; c < RC_COLUMNS; ++c) {
-        cameraX[c] = x;
-        x = x + 0.005f;
-    }
+    // Each column's cameraX: -1, then 0.005 added column by column.
+    static const auto cameraX = [] {
+        std::array<float, RC_COLUMNS> x{};
+        x[0] = -1.0f;
+        for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
+        return x;
+    }();
     // Aiming, marching and landing run as three passes over the frame, so that the
     // branch-free arithmetic of many rays overlaps instead of waiting on the marches.
     static_assert(RC_COLUMNS % 8 == 0);
     RC_FOUR four[RC_COLUMNS / 4];
     for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_AIM4(&cameraX[4 * g], four[g]);
     for (int g = 0; g < RC_COLUMNS / 4; g += 2) RC_MARCH8(four[g], four[g + 1]);
-    for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_LAND4(four[g], &RC_RAYS[4 * g]);
-    for (const RC_RAY& ray : RC_RAYS) {
-        if (ray.perpDist > ZBUFFERMDW) ZBUFFERMDW = ray.perpDist;
+    RC_V4F farthest = RC_SPLAT(0);
+    for (int g = 0; g < RC_COLUMNS / 4; ++g) {
+        const RC_V4F perpDist = RC_LAND4(four[g], &RC_RAYS[4 * g]);
+        farthest = perpDist > farthest ? perpDist : farthest;
     }
+    for (int l = 0; l < 4; ++l) ZBUFFERMDW = std::max(ZBUFFERMDW, farthest[l]);
 }
 
 void DRAW_RC() {
