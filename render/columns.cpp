@@ -348,7 +348,7 @@ template <int QUADS> void COL_WALLROWS(COL_SURFACE s, int c0, int from, int to, 
 
 // Wall rows [from, to) of the 4 * QUADS columns from c0, which are all in their wall run
 // there: through texel pairs where the walls are magnified enough (and every texture has
-// two rows), else four columns at a time, a texel load per pixel.
+// two rows), else row by row, a texel load per pixel.
 constexpr int COL_PAIRMIN = 3;
 
 template <int QUADS> void COL_WALLS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
