@@ -572,7 +572,8 @@ void COL_DRAW16(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo
         paired = paired && span[l].H >= 2;
     }
     const int rows = paired && top < bottom ? COL_PAIRROWS(span, COLUMNS) : 0;
-    if (COL_AVX2 && rows >= COL_PAIRMIN) {
+    // Sixteen at a time, pairs pay from blocks of two rows on (measured).
+    if (COL_AVX2 && rows >= 2) {
         for (int h = 0; h < COLUMNS; h += 2 * COL_LANES) {
             COL_TOP8(s, c0 + h, span + h, ceilFrom, top);
         }
