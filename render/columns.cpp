@@ -536,51 +536,98 @@ __attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int 
         for (int k = 0; k < 8; ++k) span[o * 8 + k].texPos = t[k];
     }
 }
+
+// The band of rows [from, to) of sixteen columns where some are wall and the others
+// ceiling (above the walls: ceiling true) or floor (below them). Each row takes, lane by
+// lane, the wall's texel (gathered) or the flat colour; the lanes in their wall add
+// their step to texPos, the others +0, which leaves it as it is.
+__attribute__((target("avx2"))) void COL_BAND16(COL_SURFACE s, int c0, int from, int to,
+                                                COL_SPAN* span, bool ceiling) {
+    constexpr int OCTS = 2;
+    __m256 texPos[OCTS], step[OCTS], last[OCTS];
+    __m256i column[OCTS], edge[OCTS];
+    for (int o = 0; o < OCTS; ++o) {
+        float t[8], st[8], l[8];
+        int32_t c[8], e[8];
+        for (int k = 0; k < 8; ++k) {
+            // The void block's lanes are never wall: they read the bank's first texel.
+            const COL_SPAN& lane = span[o * 8 + k];
+            t[k] = lane.texPos;
+            st[k] = lane.step;
+            l[k] = static_cast<float>(std::max(lane.H - 1, 0));
+            c[k] = lane.texel != nullptr ? COL_BANKOFFSET(lane.texel) : 0;
+            e[k] = ceiling ? lane.ceilEnd - 1 : lane.wallEnd;
+        }
+        texPos[o] = _mm256_loadu_ps(t);
+        step[o] = _mm256_loadu_ps(st);
+        last[o] = _mm256_loadu_ps(l);
+        column[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+        edge[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
+    }
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(ceiling ? MAP_CC : MAP_FC));
+    const auto* bank = reinterpret_cast<const int*>(&SPR_WT);
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to; ++r, out += s.stride) {
+        const __m256i row = _mm256_set1_epi32(r);
+#pragma GCC unroll 2
+        for (int o = 0; o < OCTS; ++o) {
+            // Wall from the column's ceilEnd on (row > ceilEnd - 1), or before its wallEnd.
+            const __m256i wall =
+                ceiling ? _mm256_cmpgt_epi32(row, edge[o]) : _mm256_cmpgt_epi32(edge[o], row);
+            const __m256i at =
+                _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_min_ps(texPos[o], last[o])), column[o]);
+            const __m256i texel = _mm256_i32gather_epi32(bank, at, 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o),
+                                _mm256_blendv_epi8(flat, texel, wall));
+            texPos[o] = _mm256_add_ps(texPos[o], _mm256_and_ps(step[o], _mm256_castsi256_ps(wall)));
+        }
+    }
+    for (int o = 0; o < OCTS; ++o) {
+        float t[8];
+        _mm256_storeu_ps(t, texPos[o]);
+        for (int k = 0; k < 8; ++k) span[o * 8 + k].texPos = t[k];
+    }
+}
+
+// Sixteen adjacent columns with AVX2, rows [ceilFrom, floorTo). Every column's ceiling
+// ends by row 151 and its wall goes past it, so the sixteen are, from the top: ceiling,
+// a band where some have reached their wall, rows of wall in all sixteen (through texel
+// pairs where magnified enough), a band where some have reached their floor, floor.
+__attribute__((target("avx2"))) void COL_TILE16(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom,
+                                                int floorTo) {
+    constexpr int COLUMNS = 4 * COL_LANES;
+    int minCeil = COL_HEIGHT, maxCeil = 0, minWall = COL_HEIGHT, maxWall = 0;
+    bool paired = true;
+    for (int l = 0; l < COLUMNS; ++l) {
+        assert(span[l].ceilEnd <= COL_HORIZON + 1 && span[l].wallEnd >= COL_HORIZON + 1);
+        minCeil = std::min(minCeil, span[l].ceilEnd);
+        maxCeil = std::max(maxCeil, span[l].ceilEnd);
+        minWall = std::min(minWall, span[l].wallEnd);
+        maxWall = std::max(maxWall, span[l].wallEnd);
+        paired = paired && span[l].H >= 2;
+    }
+    COL_FLAT16(s, c0, ceilFrom, minCeil, MAP_CC);
+    COL_BAND16(s, c0, minCeil, maxCeil, span, true);
+    // Pairs pay from blocks of two rows on (measured).
+    const int rows = paired && maxCeil < minWall ? COL_PAIRROWS(span, COLUMNS) : 0;
+    if (rows >= 2) {
+        COL_WALLPAIRS16(s, c0, maxCeil, minWall, span, rows);
+    } else if (maxCeil < minWall) {
+        COL_WALLROWS<2>(s, c0, maxCeil, minWall, span);
+        COL_WALLROWS<2>(s, c0 + 2 * COL_LANES, maxCeil, minWall, span + 2 * COL_LANES);
+    }
+    COL_BAND16(s, c0, minWall, maxWall, span, false);
+    COL_FLAT16(s, c0, maxWall, floorTo, MAP_FC);
+}
 #endif
 
-// The eight columns from c0 above row split, which lies in all eight walls: as COL_TOP4,
-// with the wall rows common to the eight drawn eight at a time.
-[[maybe_unused]] void COL_TOP8(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int split) {
-    const COL_BOUNDS left = COL_BOUNDS4(span);
-    const COL_BOUNDS right = COL_BOUNDS4(span + COL_LANES);
-    const int top = std::max(left.maxCeil, right.maxCeil);
-    COL_TOP4(s, c0, span, left, ceilFrom, top);
-    COL_TOP4(s, c0 + COL_LANES, span + COL_LANES, right, ceilFrom, top);
-    COL_WALLS<2>(s, c0, top, split, span);
-}
-
-// The eight columns from c0 from row split down, to the floor's row floorTo.
-[[maybe_unused]] void COL_BOTTOM8(COL_SURFACE s, int c0, COL_SPAN* span, int split, int floorTo) {
-    const COL_BOUNDS left = COL_BOUNDS4(span);
-    const COL_BOUNDS right = COL_BOUNDS4(span + COL_LANES);
-    const int bottom = std::min(left.minWall, right.minWall);
-    COL_WALLS<2>(s, c0, split, bottom, span);
-    COL_BOTTOM4(s, c0, span, left, bottom, floorTo);
-    COL_BOTTOM4(s, c0 + COL_LANES, span + COL_LANES, right, bottom, floorTo);
-}
-
-// Sixteen adjacent columns, rows [ceilFrom, floorTo). With AVX2, the magnified wall rows
-// common to all sixteen go sixteen at a time through texel pairs; the rest eight at a time.
+// Sixteen adjacent columns, rows [ceilFrom, floorTo): with AVX2 as COL_TILE16 draws
+// them, else eight at a time.
 void COL_DRAW16(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
     constexpr int COLUMNS = 4 * COL_LANES;
 #if COL_HAS_AVX2
-    int top = 0, bottom = COL_HEIGHT;
-    bool paired = true;
-    for (int l = 0; l < COLUMNS; ++l) {
-        top = std::max(top, span[l].ceilEnd);
-        bottom = std::min(bottom, span[l].wallEnd);
-        paired = paired && span[l].H >= 2;
-    }
-    const int rows = paired && top < bottom ? COL_PAIRROWS(span, COLUMNS) : 0;
-    // Sixteen at a time, pairs pay from blocks of two rows on (measured).
-    if (COL_AVX2 && rows >= 2) {
-        for (int h = 0; h < COLUMNS; h += 2 * COL_LANES) {
-            COL_TOP8(s, c0 + h, span + h, ceilFrom, top);
-        }
-        COL_WALLPAIRS16(s, c0, top, bottom, span, rows);
-        for (int h = 0; h < COLUMNS; h += 2 * COL_LANES) {
-            COL_BOTTOM8(s, c0 + h, span + h, bottom, floorTo);
-        }
+    if (COL_AVX2) {
+        COL_TILE16(s, c0, span, ceilFrom, floorTo);
         return;
     }
 #endif
