@@ -489,15 +489,20 @@ COL_PAIRS8(__m256 texPos, __m256 below, __m256i column) {
     return true;
 }
 
+// Which rows of sixteen columns a pass draws: rows of wall in all sixteen, or a band
+// where some columns are still ceiling (COL_CEILBAND) or already floor (COL_FLOORBAND).
+enum COL_RUNS { COL_ALLWALL, COL_CEILBAND, COL_FLOORBAND };
+
+template <COL_RUNS RUNS>
 __attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int from, int to,
                                                      COL_SPAN* span, int rows) {
     constexpr int OCTS = 2;
     __m256 texPos[OCTS], step[OCTS], below[OCTS];
     [[maybe_unused]] __m256 last[OCTS];
-    __m256i column[OCTS];
+    __m256i column[OCTS], edge[OCTS];
     for (int o = 0; o < OCTS; ++o) {
         float t[8], st[8], b[8], l[8];
-        int32_t c[8];
+        int32_t c[8], e[8];
         for (int k = 0; k < 8; ++k) {
             const COL_SPAN& lane = span[o * 8 + k];
             t[k] = lane.texPos;
@@ -505,28 +510,43 @@ __attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int 
             b[k] = static_cast<float>(lane.H - 2);
             l[k] = static_cast<float>(lane.H - 1);
             c[k] = COL_BANKOFFSET(lane.texel);
+            e[k] = RUNS == COL_CEILBAND ? lane.ceilEnd - 1 : lane.wallEnd;
         }
         texPos[o] = _mm256_loadu_ps(t);
         step[o] = _mm256_loadu_ps(st);
         below[o] = _mm256_loadu_ps(b);
         last[o] = _mm256_loadu_ps(l);
         column[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+        edge[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
     }
+    const __m256i flat =
+        _mm256_set1_epi32(static_cast<int>(RUNS == COL_CEILBAND ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to;) {
         COL_PAIR8 pair[OCTS];
 #pragma GCC unroll 2
         for (int o = 0; o < OCTS; ++o) pair[o] = COL_PAIRS8(texPos[o], below[o], column[o]);
         for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
+            const __m256i row = _mm256_set1_epi32(r);
 #pragma GCC unroll 2
             for (int o = 0; o < OCTS; ++o) {
                 assert(COL_INPAIR8(texPos[o], last[o], pair[o].next));
                 const __m256i reached =
                     _mm256_castps_si256(_mm256_cmp_ps(texPos[o], pair[o].next, _CMP_GE_OQ));
-                const __m256i pixel =
+                __m256i pixel =
                     _mm256_xor_si256(pair[o].first, _mm256_and_si256(pair[o].change, reached));
+                if constexpr (RUNS == COL_ALLWALL) {
+                    texPos[o] = _mm256_add_ps(texPos[o], step[o]);
+                } else {
+                    // Wall from the column's ceilEnd on (row > ceilEnd - 1), or before
+                    // its wallEnd; the other lanes add +0, which leaves texPos as it is.
+                    const __m256i wall = RUNS == COL_CEILBAND ? _mm256_cmpgt_epi32(row, edge[o])
+                                                              : _mm256_cmpgt_epi32(edge[o], row);
+                    pixel = _mm256_blendv_epi8(flat, pixel, wall);
+                    texPos[o] =
+                        _mm256_add_ps(texPos[o], _mm256_and_ps(step[o], _mm256_castsi256_ps(wall)));
+                }
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o), pixel);
-                texPos[o] = _mm256_add_ps(texPos[o], step[o]);
             }
         }
     }
@@ -607,16 +627,20 @@ __attribute__((target("avx2"))) void COL_TILE16(COL_SURFACE s, int c0, COL_SPAN*
         paired = paired && span[l].H >= 2;
     }
     COL_FLAT16(s, c0, ceilFrom, minCeil, MAP_CC);
-    COL_BAND16(s, c0, minCeil, maxCeil, span, true);
-    // Pairs pay from blocks of two rows on (measured).
-    const int rows = paired && maxCeil < minWall ? COL_PAIRROWS(span, COLUMNS) : 0;
+    // Texel pairs where magnified enough: they pay from blocks of two rows on (measured).
+    const int rows = paired ? COL_PAIRROWS(span, COLUMNS) : 0;
     if (rows >= 2) {
-        COL_WALLPAIRS16(s, c0, maxCeil, minWall, span, rows);
-    } else if (maxCeil < minWall) {
-        COL_WALLROWS<2>(s, c0, maxCeil, minWall, span);
-        COL_WALLROWS<2>(s, c0 + 2 * COL_LANES, maxCeil, minWall, span + 2 * COL_LANES);
+        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, minCeil, maxCeil, span, rows);
+        COL_WALLPAIRS16<COL_ALLWALL>(s, c0, maxCeil, minWall, span, rows);
+        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, minWall, maxWall, span, rows);
+    } else {
+        COL_BAND16(s, c0, minCeil, maxCeil, span, true);
+        if (maxCeil < minWall) {
+            COL_WALLROWS<2>(s, c0, maxCeil, minWall, span);
+            COL_WALLROWS<2>(s, c0 + 2 * COL_LANES, maxCeil, minWall, span + 2 * COL_LANES);
+        }
+        COL_BAND16(s, c0, minWall, maxWall, span, false);
     }
-    COL_BAND16(s, c0, minWall, maxWall, span, false);
     COL_FLAT16(s, c0, maxWall, floorTo, MAP_FC);
 }
 #endif
