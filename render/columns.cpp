@@ -489,71 +489,96 @@ COL_PAIRS8(__m256 texPos, __m256 below, __m256i column) {
     return true;
 }
 
-// Which rows of sixteen columns a pass draws: rows of wall in all sixteen, or a band
+// The sixteen columns of a tile drawn through texel pairs (every column textured, with
+// two rows or more), eight to a register: loaded once per tile, texPos written back at
+// its end.
+struct COL_OCTS {
+    static constexpr int N = 2;
+    __m256 texPos[N], step[N], below[N], last[N];
+    __m256i column[N], ceilEnd[N], wallEnd[N];
+};
+
+__attribute__((target("avx2"))) void COL_LOADOCTS(const COL_SPAN* span, COL_OCTS& q) {
+    for (int o = 0; o < COL_OCTS::N; ++o) {
+        alignas(32) float t[8], st[8];
+        alignas(32) int32_t h[8], c[8], ce[8], we[8];
+        for (int k = 0; k < 8; ++k) {
+            const COL_SPAN& lane = span[8 * o + k];
+            t[k] = lane.texPos;
+            st[k] = lane.step;
+            h[k] = lane.H;
+            c[k] = COL_BANKOFFSET(lane.texel);
+            ce[k] = lane.ceilEnd;
+            we[k] = lane.wallEnd;
+        }
+        q.texPos[o] = _mm256_load_ps(t);
+        q.step[o] = _mm256_load_ps(st);
+        const __m256i H = _mm256_load_si256(reinterpret_cast<const __m256i*>(h));
+        q.below[o] = _mm256_cvtepi32_ps(_mm256_sub_epi32(H, _mm256_set1_epi32(2)));
+        q.last[o] = _mm256_cvtepi32_ps(_mm256_sub_epi32(H, _mm256_set1_epi32(1)));
+        q.column[o] = _mm256_load_si256(reinterpret_cast<const __m256i*>(c));
+        q.ceilEnd[o] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ce));
+        q.wallEnd[o] = _mm256_load_si256(reinterpret_cast<const __m256i*>(we));
+    }
+}
+
+__attribute__((target("avx2"))) void COL_STOREOCTS(const COL_OCTS& q, COL_SPAN* span) {
+    for (int o = 0; o < COL_OCTS::N; ++o) {
+        alignas(32) float t[8];
+        _mm256_store_ps(t, q.texPos[o]);
+        for (int k = 0; k < 8; ++k) span[8 * o + k].texPos = t[k];
+    }
+}
+
+// Which rows of a tile a pass draws: rows of wall in all sixteen columns, or a band
 // where some columns are still ceiling (COL_CEILBAND) or already floor (COL_FLOORBAND).
+// In a band, a lane is wall from its ceilEnd on, or before its wallEnd; the others take
+// the flat colour and add +0 to texPos, which leaves it as it is.
 enum COL_RUNS { COL_ALLWALL, COL_CEILBAND, COL_FLOORBAND };
 
 template <COL_RUNS RUNS>
-__attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int from, int to,
-                                                     COL_SPAN* span, int rows) {
-    constexpr int OCTS = 2;
-    __m256 texPos[OCTS], step[OCTS], below[OCTS];
-    [[maybe_unused]] __m256 last[OCTS];
-    __m256i column[OCTS], edge[OCTS];
-    for (int o = 0; o < OCTS; ++o) {
-        float t[8], st[8], b[8], l[8];
-        int32_t c[8], e[8];
-        for (int k = 0; k < 8; ++k) {
-            const COL_SPAN& lane = span[o * 8 + k];
-            t[k] = lane.texPos;
-            st[k] = lane.step;
-            b[k] = static_cast<float>(lane.H - 2);
-            l[k] = static_cast<float>(lane.H - 1);
-            c[k] = COL_BANKOFFSET(lane.texel);
-            e[k] = RUNS == COL_CEILBAND ? lane.ceilEnd - 1 : lane.wallEnd;
-        }
-        texPos[o] = _mm256_loadu_ps(t);
-        step[o] = _mm256_loadu_ps(st);
-        below[o] = _mm256_loadu_ps(b);
-        last[o] = _mm256_loadu_ps(l);
-        column[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
-        edge[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i
+COL_INWALL(const COL_OCTS& q, int o, __m256i row) {
+    if constexpr (RUNS == COL_CEILBAND) {
+        return _mm256_cmpgt_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(1)), q.ceilEnd[o]);
+    } else {
+        return _mm256_cmpgt_epi32(q.wallEnd[o], row);
     }
+}
+
+// Rows [from, to) of the tile at c0 through texel pairs, in blocks of rows.
+template <COL_RUNS RUNS>
+__attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int from, int to,
+                                                     COL_OCTS& q, int rows) {
     const __m256i flat =
         _mm256_set1_epi32(static_cast<int>(RUNS == COL_CEILBAND ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to;) {
-        COL_PAIR8 pair[OCTS];
+        COL_PAIR8 pair[COL_OCTS::N];
 #pragma GCC unroll 2
-        for (int o = 0; o < OCTS; ++o) pair[o] = COL_PAIRS8(texPos[o], below[o], column[o]);
+        for (int o = 0; o < COL_OCTS::N; ++o) {
+            pair[o] = COL_PAIRS8(q.texPos[o], q.below[o], q.column[o]);
+        }
         for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
             const __m256i row = _mm256_set1_epi32(r);
 #pragma GCC unroll 2
-            for (int o = 0; o < OCTS; ++o) {
-                assert(COL_INPAIR8(texPos[o], last[o], pair[o].next));
+            for (int o = 0; o < COL_OCTS::N; ++o) {
+                assert(COL_INPAIR8(q.texPos[o], q.last[o], pair[o].next));
                 const __m256i reached =
-                    _mm256_castps_si256(_mm256_cmp_ps(texPos[o], pair[o].next, _CMP_GE_OQ));
+                    _mm256_castps_si256(_mm256_cmp_ps(q.texPos[o], pair[o].next, _CMP_GE_OQ));
                 __m256i pixel =
                     _mm256_xor_si256(pair[o].first, _mm256_and_si256(pair[o].change, reached));
                 if constexpr (RUNS == COL_ALLWALL) {
-                    texPos[o] = _mm256_add_ps(texPos[o], step[o]);
+                    q.texPos[o] = _mm256_add_ps(q.texPos[o], q.step[o]);
                 } else {
-                    // Wall from the column's ceilEnd on (row > ceilEnd - 1), or before
-                    // its wallEnd; the other lanes add +0, which leaves texPos as it is.
-                    const __m256i wall = RUNS == COL_CEILBAND ? _mm256_cmpgt_epi32(row, edge[o])
-                                                              : _mm256_cmpgt_epi32(edge[o], row);
+                    const __m256i wall = COL_INWALL<RUNS>(q, o, row);
                     pixel = _mm256_blendv_epi8(flat, pixel, wall);
-                    texPos[o] =
-                        _mm256_add_ps(texPos[o], _mm256_and_ps(step[o], _mm256_castsi256_ps(wall)));
+                    q.texPos[o] = _mm256_add_ps(
+                        q.texPos[o], _mm256_and_ps(q.step[o], _mm256_castsi256_ps(wall)));
                 }
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o), pixel);
             }
         }
-    }
-    for (int o = 0; o < OCTS; ++o) {
-        float t[8];
-        _mm256_storeu_ps(t, texPos[o]);
-        for (int k = 0; k < 8; ++k) span[o * 8 + k].texPos = t[k];
     }
 }
 
@@ -611,8 +636,9 @@ __attribute__((target("avx2"))) void COL_BAND16(COL_SURFACE s, int c0, int from,
 
 // Sixteen adjacent columns with AVX2, rows [ceilFrom, floorTo). Every column's ceiling
 // ends by row 151 and its wall goes past it, so the sixteen are, from the top: ceiling,
-// a band where some have reached their wall, rows of wall in all sixteen (through texel
-// pairs where magnified enough), a band where some have reached their floor, floor.
+// a band where some have reached their wall, rows of wall in all sixteen, a band where
+// some have reached their floor, floor. Texel pairs where the walls are magnified enough
+// (they pay from blocks of two rows on, measured), else a texel load per pixel.
 __attribute__((target("avx2"))) void COL_TILE16(COL_SURFACE s, int c0, COL_SPAN* span, int ceilFrom,
                                                 int floorTo) {
     constexpr int COLUMNS = 4 * COL_LANES;
@@ -627,12 +653,14 @@ __attribute__((target("avx2"))) void COL_TILE16(COL_SURFACE s, int c0, COL_SPAN*
         paired = paired && span[l].H >= 2;
     }
     COL_FLAT16(s, c0, ceilFrom, minCeil, MAP_CC);
-    // Texel pairs where magnified enough: they pay from blocks of two rows on (measured).
     const int rows = paired ? COL_PAIRROWS(span, COLUMNS) : 0;
     if (rows >= 2) {
-        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, minCeil, maxCeil, span, rows);
-        COL_WALLPAIRS16<COL_ALLWALL>(s, c0, maxCeil, minWall, span, rows);
-        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, minWall, maxWall, span, rows);
+        COL_OCTS q;
+        COL_LOADOCTS(span, q);
+        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, minCeil, maxCeil, q, rows);
+        COL_WALLPAIRS16<COL_ALLWALL>(s, c0, maxCeil, minWall, q, rows);
+        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, minWall, maxWall, q, rows);
+        COL_STOREOCTS(q, span);
     } else {
         COL_BAND16(s, c0, minCeil, maxCeil, span, true);
         if (maxCeil < minWall) {
