@@ -588,6 +588,7 @@ __attribute__((target("avx2"))) void COL_WALLPAIRS16(COL_SURFACE s, int c0, int 
 // their step to texPos, the others +0, which leaves it as it is.
 __attribute__((target("avx2"))) void COL_BAND16(COL_SURFACE s, int c0, int from, int to,
                                                 COL_SPAN* span, bool ceiling) {
+    if (from >= to) return;
     constexpr int OCTS = 2;
     __m256 texPos[OCTS], step[OCTS], last[OCTS];
     __m256i column[OCTS], edge[OCTS];
