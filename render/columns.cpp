@@ -333,6 +333,16 @@ template <int QUADS> void COL_WALLROWS(COL_SURFACE s, int c0, int from, int to, 
             column[q][l] = COL_BANKOFFSET(lane.texel);
         }
     }
+    // The texture rows these wall rows read, asked for ahead: where walls are far, a
+    // column's rows lie several texels apart and every one is a new cache line.
+    for (int l = 0; l < QUADS * COL_LANES; ++l) {
+        const int first = static_cast<int>(span[l].texPos);
+        const int end = std::min(
+            span[l].H,
+            static_cast<int>(span[l].texPos + static_cast<float>(to - from) * span[l].step) + 1);
+        for (int y = first; y < end; y += 64 / sizeof(uint32_t))
+            __builtin_prefetch(span[l].texel + y);
+    }
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to; ++r, out += s.stride) {
 #pragma GCC unroll 2
