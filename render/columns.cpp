@@ -719,11 +719,12 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
 // The fast path. Each column is first reduced to a plan of three runs (ceiling, wall,
 // floor), so no pixel tests which run it is in, and its 301 depth entries are stored in
 // one contiguous loop. Rows that are ceiling (or floor) in every column are then filled
-// whole, those common to sixteen or eight adjacent columns sixteen or eight at a time
-// (whole or half cache lines of a row), and the rest goes four
-// adjacent columns at a time (COL_DRAW4), the four texPos chains overlapping in one
-// vector. Each column's texPos still starts as written and adds its step once per wall
-// row, in order, so every pixel is the one DRAW_COLUMN writes.
+// whole, and the frame is drawn in tiles of sixteen adjacent columns, 64 bytes of a row
+// at a time (COL_DRAW16): with AVX2 eight columns to a register, else in groups of eight
+// and four. Magnified walls go through texel pairs, the rest a texel load per pixel, the
+// texPos chains of adjacent columns overlapping. Each column's texPos still starts as
+// written and adds its step once per wall row, in order, so every pixel is the one
+// DRAW_COLUMN writes.
 void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY) {
     static_assert(COL_WIDTH % COL_LANES == 0);
     const COL_SURFACE s = COL_TARGET();
