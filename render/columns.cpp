@@ -262,42 +262,55 @@ int COL_PAIRROWS(const COL_SPAN* span, int columns) {
     return 1 + static_cast<int>(0.99f / most);
 }
 
+// The 4 * QUADS columns of a run of wall rows, four to a vector: loaded at its start,
+// texPos written back at its end.
+template <int QUADS> struct COL_QUADS {
+    COL_V4F texPos[QUADS], step[QUADS], below[QUADS], last[QUADS];
+    COL_V4I column[QUADS];
+};
+
+template <int QUADS> void COL_LOADQUADS(const COL_SPAN* span, COL_QUADS<QUADS>& q) {
+    for (int k = 0; k < QUADS; ++k) {
+        for (int l = 0; l < COL_LANES; ++l) {
+            const COL_SPAN& lane = span[k * COL_LANES + l];
+            q.texPos[k][l] = lane.texPos;
+            q.step[k][l] = lane.step;
+            q.below[k][l] = static_cast<float>(lane.H - 2);
+            q.last[k][l] = static_cast<float>(lane.H - 1);
+            q.column[k][l] = COL_BANKOFFSET(lane.texel);
+        }
+    }
+}
+
+template <int QUADS> void COL_STOREQUADS(const COL_QUADS<QUADS>& q, COL_SPAN* span) {
+    for (int k = 0; k < QUADS; ++k) {
+        for (int l = 0; l < COL_LANES; ++l) span[k * COL_LANES + l].texPos = q.texPos[k][l];
+    }
+}
+
 // Wall rows [from, to) of the 4 * QUADS columns from c0 through texel pairs, in blocks of
 // rows; each lane adds its step once per row, in order, as the single column does.
 template <int QUADS>
 void COL_WALLPAIRS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span, int rows) {
-    COL_V4F texPos[QUADS], step[QUADS], below[QUADS];
-    [[maybe_unused]] COL_V4F last[QUADS]; // for the range check of debug builds
-    COL_V4I column[QUADS];
-    for (int q = 0; q < QUADS; ++q) {
-        for (int l = 0; l < COL_LANES; ++l) {
-            const COL_SPAN& lane = span[q * COL_LANES + l];
-            texPos[q][l] = lane.texPos;
-            step[q][l] = lane.step;
-            below[q][l] = static_cast<float>(lane.H - 2);
-            last[q][l] = static_cast<float>(lane.H - 1);
-            column[q][l] = COL_BANKOFFSET(lane.texel);
-        }
-    }
+    COL_QUADS<QUADS> q;
+    COL_LOADQUADS(span, q);
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to;) {
         COL_PAIR pair[QUADS];
 #pragma GCC unroll 2
-        for (int q = 0; q < QUADS; ++q) pair[q] = COL_PAIRS(texPos[q], below[q], column[q]);
+        for (int k = 0; k < QUADS; ++k) pair[k] = COL_PAIRS(q.texPos[k], q.below[k], q.column[k]);
         for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
 #pragma GCC unroll 2
-            for (int q = 0; q < QUADS; ++q) {
-                assert(COL_INPAIR(texPos[q], last[q], pair[q]));
+            for (int k = 0; k < QUADS; ++k) {
+                assert(COL_INPAIR(q.texPos[k], q.last[k], pair[k]));
                 const COL_V4U pixel =
-                    pair[q].first ^ (pair[q].change & (texPos[q] >= pair[q].next));
-                std::memcpy(out + q * COL_LANES, &pixel, sizeof pixel);
-                texPos[q] = texPos[q] + step[q];
+                    pair[k].first ^ (pair[k].change & (q.texPos[k] >= pair[k].next));
+                std::memcpy(out + k * COL_LANES, &pixel, sizeof pixel);
+                q.texPos[k] = q.texPos[k] + q.step[k];
             }
         }
     }
-    for (int q = 0; q < QUADS; ++q) {
-        for (int l = 0; l < COL_LANES; ++l) span[q * COL_LANES + l].texPos = texPos[q][l];
-    }
+    COL_STOREQUADS(q, span);
 }
 
 // The texels at four texPos values (clamped to last) in four columns, given as offsets
@@ -322,17 +335,8 @@ void COL_WALLPAIRS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span, int 
 // Wall rows [from, to) of the 4 * QUADS columns from c0 row by row, a texel load per pixel;
 // each lane adds its step once per row, in order, as the single column does.
 template <int QUADS> void COL_WALLROWS(COL_SURFACE s, int c0, int from, int to, COL_SPAN* span) {
-    COL_V4F texPos[QUADS], step[QUADS], last[QUADS];
-    COL_V4I column[QUADS];
-    for (int q = 0; q < QUADS; ++q) {
-        for (int l = 0; l < COL_LANES; ++l) {
-            const COL_SPAN& lane = span[q * COL_LANES + l];
-            texPos[q][l] = lane.texPos;
-            step[q][l] = lane.step;
-            last[q][l] = static_cast<float>(lane.H - 1);
-            column[q][l] = COL_BANKOFFSET(lane.texel);
-        }
-    }
+    COL_QUADS<QUADS> q;
+    COL_LOADQUADS(span, q);
     // The texture rows these wall rows read, asked for ahead: where walls are far, a
     // column's rows lie several texels apart and every one is a new cache line.
     for (int l = 0; l < QUADS * COL_LANES; ++l) {
@@ -346,14 +350,12 @@ template <int QUADS> void COL_WALLROWS(COL_SURFACE s, int c0, int from, int to, 
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to; ++r, out += s.stride) {
 #pragma GCC unroll 2
-        for (int q = 0; q < QUADS; ++q) {
-            COL_TEXELS(texPos[q], last[q], column[q], out + q * COL_LANES);
-            texPos[q] = texPos[q] + step[q];
+        for (int k = 0; k < QUADS; ++k) {
+            COL_TEXELS(q.texPos[k], q.last[k], q.column[k], out + k * COL_LANES);
+            q.texPos[k] = q.texPos[k] + q.step[k];
         }
     }
-    for (int q = 0; q < QUADS; ++q) {
-        for (int l = 0; l < COL_LANES; ++l) span[q * COL_LANES + l].texPos = texPos[q][l];
-    }
+    COL_STOREQUADS(q, span);
 }
 
 // Wall rows [from, to) of the 4 * QUADS columns from c0, which are all in their wall run
