@@ -1,31 +1,44 @@
-# Thin wrapper over the CMake presets: `make run` opens the viewer, `make test` runs every test.
+# Thin wrapper over the CMake presets. Each target installs and builds only what it needs:
+# `make run` the viewer, `make test` the tests, `make bench` the benchmark, `make check`
+# the sanitizer, fuzzing and valgrind runs.
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench check
+.PHONY: all run test bench check
 
-all: build
-
-deps:
-	@scripts/install-deps
-
-configure: deps
-	@cmake --preset $(PRESET) >/dev/null
-
-build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+all: run
 
 # Started from the repository root, so that sprites/ is found beside the working directory.
-run: build
+# SCALE=2 or 3 draws each pixel as a sharp 2 x 2 or 3 x 3 block, through the SDL 1.2
+# layer's own window scaling; the frame itself stays 400 x 300.
+run:
+	@scripts/install-deps run
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster
+ifneq ($(SCALE),)
+	@case "$(SCALE)" in ''|*[!0-9]*|0*) \
+		echo "make run: SCALE must be a whole number from 1, e.g. make run SCALE=2" >&2; exit 2;; \
+	esac
+	SDL12COMPAT_WINDOW_SCALING=$(SCALE) SDL12COMPAT_SCALE_METHOD=$${SDL12COMPAT_SCALE_METHOD:-nearest} ./build/gridcaster
+else
 	./build/gridcaster
+endif
 
-test: build
+test:
+	@scripts/install-deps test
+	@cmake --preset $(PRESET) -DGC_TESTS=ON >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# Beyond the tests: the whole suite under the sanitizers, then a minute of fuzzing.
+# Beyond the tests: a session under valgrind, the whole suite under the sanitizers, then a
+# minute of fuzzing.
 check:
 	scripts/ci-extra
 
-# Frame cost against a fill of the frame's buffers, start-up time, peak resident memory.
-bench: build
-	./build/gridcaster_bench
+# The frame step against a fill of the frame's buffers, start-up time, peak resident memory,
+# then the real window in both of SDL's presentations, and a summary of both.
+bench:
+	@scripts/install-deps bench
+	@cmake --preset $(PRESET) -DGC_BENCH=ON >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster gridcaster_bench
+	bench/run-all.sh build

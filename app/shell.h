@@ -18,7 +18,8 @@ extern SDL_Event* SYS_EVENT;
 // Frame-rate figure of the last frame: 30 / dt * 33, so a 33 ms frame gives 30.
 extern float ST;
 
-// Start-up: SDL video, the window, the hidden cursor, the event record, the textures, the map.
+// Start-up: SDL's software presentation unless the environment names another, SDL video,
+// the window, the hidden cursor, the event record, the textures, the map.
 // Any failure of SDL prints one line on stderr and exits with status 1.
 void INITALL();
 

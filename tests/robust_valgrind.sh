@@ -5,7 +5,7 @@
 set -euo pipefail
 bmpwrite=$1
 : "${GRIDCASTER:?}" "${SOURCE_DIR:?}"
-command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed (scripts/install-deps)" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed (scripts/install-deps check)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

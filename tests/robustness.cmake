@@ -33,14 +33,14 @@ foreach(case IN ITEMS no-sprites empty garbage bm-garbage truncated-header trunc
         ENVIRONMENT_MODIFICATION "${ROBUST_LEAKCHECK}")
 endforeach()
 
-# A short session of the real viewer under valgrind; not in the sanitizer build, whose
-# binary valgrind cannot run.
+# A short session of the real viewer under valgrind, run by `make check` (label valgrind),
+# not by `make test`; not in the sanitizer build, whose binary valgrind cannot run.
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     gc_shelltest(robust_valgrind robust_valgrind.sh $<TARGET_FILE:robust_bmpwrite>)
+    set_tests_properties(robust_valgrind PROPERTIES LABELS valgrind)
 endif()
 
 # The texture decoding fuzz target, in its own clang build (the fuzz preset).
-option(GC_FUZZ "Build the texture decoding fuzz target (clang, libFuzzer)" OFF)
 if(GC_FUZZ)
     add_subdirectory(fuzz)
 endif()

@@ -10,9 +10,11 @@ target_compile_definitions(shell_program_test PRIVATE GC_BINARY="$<TARGET_FILE:g
 add_dependencies(shell_program_test gridcaster)
 
 # Asks a window to close the way a window manager does (WM_DELETE_WINDOW).
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(xclose xclose.cpp)
 target_link_libraries(xclose PRIVATE PkgConfig::X11)
 
 gc_shelltest(shell_window_test with-xvfb.sh
     bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_window_test.sh $<TARGET_FILE:xclose>)
+
+# The light presentation by default, and the user's own render driver honoured.
+gc_shelltest(shell_window_presentation window_presentation.sh)

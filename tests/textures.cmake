@@ -8,3 +8,5 @@ gc_gtest(columns_test columns_test.cpp)
 add_executable(frame_dump frame_dump.cpp)
 target_link_libraries(frame_dump PRIVATE gridcaster_testharness)
 gc_shelltest(window_frame window_frame.sh $<TARGET_FILE:frame_dump>)
+# The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2).
+gc_shelltest(window_frame_scaled window_frame.sh $<TARGET_FILE:frame_dump> 2)

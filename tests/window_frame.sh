@@ -1,13 +1,19 @@
 #!/bin/bash
 # The real window under a private X server equals, pixel for pixel in RGB, the start frame
-# drawn in-process, and holding the up arrow changes it. Usage: window_frame.sh FRAME-DUMP
+# drawn in-process, and holding the up arrow changes it. With SCALE (2 or 3), the window is
+# scaled by the SDL 1.2 layer with its nearest-pixel method, as `make run SCALE=N` does, and
+# shows the same frame with each pixel drawn as an N x N block.
+# Usage: window_frame.sh FRAME-DUMP [SCALE]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then
     export GC_WINDOW_FRAME_INNER=1
+    # A screen with room for the scaled window: 1200 x 900 at 3 would be clipped by 640 x 480.
+    [ "${2:-1}" -gt 1 ] && export GC_XVFB_SCREEN=1280x1024x24
     exec bash "$here/with-xvfb.sh" bash "$0" "$@"
 fi
 frame_dump=$1
+scale=${2:-1}
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -27,15 +33,28 @@ fail() {
     exit 1
 }
 
-pixels=$((400 * 300 * 3))
+width=$((400 * scale))
+height=$((300 * scale))
+pixels=$((width * height * 3))
 
-# The expected picture: the PPM's last 400 x 300 x 3 bytes are its RGB pixels.
+# The expected picture: the PPM's last 400 x 300 x 3 bytes are its RGB pixels, each then
+# repeated as a scale x scale block.
 "$frame_dump" "$SOURCE_DIR" "$work/expected.ppm" >"$work/dump.out" 2>"$work/dump.err" ||
     fail "frame_dump failed"
-tail -c "$pixels" "$work/expected.ppm" >"$work/expected.rgb"
+tail -c $((400 * 300 * 3)) "$work/expected.ppm" >"$work/frame.rgb"
+if [ "$scale" -eq 1 ]; then
+    cp "$work/frame.rgb" "$work/expected.rgb"
+else
+    convert -size 400x300 -depth 8 "rgb:$work/frame.rgb" -sample "${width}x${height}!" \
+        -depth 8 "rgb:$work/expected.rgb" || fail "cannot scale the expected frame"
+fi
+[ "$(stat -c %s "$work/expected.rgb")" -eq "$pixels" ] || fail "the expected frame has the wrong size"
 
 # The viewer, from the repository root so that sprites/ loads as in the in-process frame.
 cd "$SOURCE_DIR"
+if [ "$scale" -gt 1 ]; then
+    export SDL12COMPAT_WINDOW_SCALING=$scale SDL12COMPAT_SCALE_METHOD=nearest
+fi
 "$GRIDCASTER" >"$work/viewer.out" 2>"$work/viewer.err" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) ||
@@ -59,9 +78,9 @@ while [ "$SECONDS" -lt "$deadline" ]; do
 done
 if [ "$same" != yes ]; then
     shot || fail "no screenshot of the window: $(cat "$work/import.err")"
-    differing=$(compare -metric AE -size 400x300 -depth 8 "rgb:$work/shot.rgb" \
+    differing=$(compare -metric AE -size "${width}x${height}" -depth 8 "rgb:$work/shot.rgb" \
         "rgb:$work/expected.rgb" null: 2>&1 || true)
-    fail "the window never showed the in-process start frame ($differing pixels differ)"
+    fail "the window never showed the in-process start frame at scale $scale ($differing pixels differ)"
 fi
 
 # Holding the up arrow walks the camera towards the void block.
@@ -80,4 +99,4 @@ xdotool keyup Up || true
 [ "$changed" = yes ] || fail "the picture did not change while the up arrow was held"
 
 xdotool key Escape 2>/dev/null || true
-echo "the window showed the in-process start frame, and holding the up arrow changed it"
+echo "the window showed the in-process start frame at scale $scale, and holding the up arrow changed it"

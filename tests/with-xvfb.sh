@@ -1,10 +1,11 @@
 #!/bin/bash
 # Runs a command against a private Xvfb server: picks a free display itself (-displayfd),
 # exports DISPLAY, and stops the server afterwards. Usage: with-xvfb.sh command args...
+# The screen is 640 x 480 at 24 bits unless GC_XVFB_SCREEN names another (e.g. 1280x1024x24).
 set -euo pipefail
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${GC_XVFB_SCREEN:-640x480x24}" -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/xvfb.log" &
 xvfb_pid=$!
 cleanup() {
     kill "$xvfb_pid" 2>/dev/null || true
@@ -14,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 read -r -t 20 display <"$fifo_dir/display" || { echo "Xvfb did not start:" >&2; cat "$fifo_dir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display"
-unset SDL_VIDEODRIVER
+unset SDL_VIDEODRIVER GC_XVFB_SCREEN
 status=0
 "$@" || status=$?
 exit "$status"
