@@ -1,6 +1,7 @@
 #!/bin/bash
-# Takes the README's screenshots from the real window under a private X server: the start
-# view (docs/start.png) and a view from inside the lettered enclosure (docs/enclosure.png).
+# Takes the README's pictures from the real window under a private X server: the start view
+# (docs/start.png), a view from inside the lettered enclosure (docs/enclosure.png), and the
+# walk between them, a turn and the way into the enclosure, as an animated GIF (docs/walk.gif).
 #
 # Usage: tools/screenshots.sh [BUILD-DIR]   (default: build; the viewer must be built)
 #
@@ -28,7 +29,9 @@ fi
 
 work=$(mktemp -d)
 pid=
+recorder=
 cleanup() {
+    if [ -n "$recorder" ]; then kill "$recorder" 2>/dev/null || true; fi
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -137,16 +140,46 @@ mkdir -p "$root/docs"
 wait_for 3
 shot "$root/docs/start.png"
 
+# record: grabs the window over and over, about ten times a second, into $work/walk/ until
+# $work/walk/stop exists. It runs beside the key schedule, so the frames it catches vary
+# a little from run to run; the key schedule, and so the walk, does not.
+record() {
+    local n=0
+    while [ ! -e "$work/walk/stop" ]; do
+        import -window "$wid" -depth 8 "miff:$work/walk/$(printf %05d "$n").miff" 2>/dev/null &&
+            n=$((n + 1))
+        pause 0.06
+    done
+}
+mkdir "$work/walk"
+stamp
+walk_start=$T
+record &
+recorder=$!
+
 # Into the enclosure: 13.5 cells along +x, a quarter turn, 13 cells along +y to (15, 14.5),
 # then a turn to heading 315, which looks into its far corner across six lettered walls.
 hold Up 135
 hold Right 18
 hold Up 130
 hold Left 27
+
+touch "$work/walk/stop"
+wait "$recorder" || true
+recorder=
+stamp
+walk_frames=$(find "$work/walk" -name '*.miff' | wc -l)
+[ "$walk_frames" -gt 0 ] || fail "no frame of the walk was recorded"
+# Each frame is shown for the walk's length over the frames caught, in hundredths of a
+# second, so the GIF plays at about the walk's own speed; the last one rests for two seconds.
+delay=$(((T - walk_start) / walk_frames / 10000))
+convert -delay "$delay" "$work"/walk/*.miff -delay 200 "$(find "$work/walk" -name '*.miff' | sort | tail -n 1)" \
+    -loop 0 -layers OptimizePlus "$root/docs/walk.gif" || fail "cannot write docs/walk.gif"
+
 shot "$root/docs/enclosure.png"
 
 printf 'key Escape\n' >&"${XDO[1]}"
 while IFS= read -r -u 3 _; do :; done
 wait "$pid" 2>/dev/null || true
 pid=
-echo "wrote docs/start.png and docs/enclosure.png"
+echo "wrote docs/start.png, docs/walk.gif ($walk_frames frames) and docs/enclosure.png"
