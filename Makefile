@@ -12,13 +12,15 @@ all: run
 # SCALE=2 or 3 draws each pixel as a sharp 2 x 2 or 3 x 3 block, through the SDL 1.2
 # layer's own window scaling; the frame itself stays 400 x 300.
 run:
-	@scripts/install-deps run
-	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster
 ifneq ($(SCALE),)
 	@case "$(SCALE)" in ''|*[!0-9]*|0*) \
 		echo "make run: SCALE must be a whole number from 1, e.g. make run SCALE=2" >&2; exit 2;; \
 	esac
+endif
+	@scripts/install-deps run
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster
+ifneq ($(SCALE),)
 	SDL12COMPAT_WINDOW_SCALING=$(SCALE) SDL12COMPAT_SCALE_METHOD=$${SDL12COMPAT_SCALE_METHOD:-nearest} ./build/gridcaster
 else
 	./build/gridcaster
