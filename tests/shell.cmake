@@ -18,3 +18,6 @@ gc_shelltest(shell_window_test with-xvfb.sh
 
 # The light presentation by default, and the user's own render driver honoured.
 gc_shelltest(shell_window_presentation window_presentation.sh)
+
+# An 8-bit display: no window in either presentation, status 1 and SDL's error.
+gc_shelltest(shell_window_8bit window_8bit.sh)
