@@ -1,29 +1,150 @@
-// Text console on standard output: unbuffered, checked writes to file descriptor 1.
-// A failed write ends the program at once, with the errno as exit status.
+// Text console on standard output: unbuffered, checked writes to file descriptor 1, the
+// clear and the alternate screen from the terminal's own capabilities, and Ctrl-Z.
 #include "app/console.h"
 
+#include "app/signals.h"
+#include "app/terminal.h"
+
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-[[noreturn]] void CON_FAIL(int err) {
-    _exit(err != 0 ? err : EIO);
+// What standard output is, looked up at the first clear (after every start-up line).
+TERM_CAPS CON_CAPS{{"", 0}, {"", 0}, {"", 0}};
+bool CON_PROBED = false;
+
+// The run is on the alternate screen (read by the Ctrl-Z handler and at exit).
+volatile sig_atomic_t CON_ONALT = 0;
+
+// A line has been started and not ended; it is a status line.
+bool CON_LINEOPEN = false;
+bool CON_STATUSOPEN = false;
+
+// After a termination signal, a write that could not go at once was given up: nothing more
+// is written, so no line is left half written.
+bool CON_CUT = false;
+
+// The last status line, for the main screen at shutdown.
+char CON_LAST[64] = {};
+
+// Result of a send that was given up after a termination signal.
+constexpr int CON_GAVEUP = -1;
+
+void CON_FAILLINE(int err) {
+    std::string line = "gridcaster: cannot write to standard output: ";
+    line += std::strerror(err);
+    line += '\n';
+    ssize_t ignored = write(2, line.data(), line.size());
+    (void)ignored;
 }
 
-void CON_RAW(int fd, const char* data, size_t len, bool checked) {
+[[noreturn]] void CON_FAIL(int err) {
+    if (err == 0) err = EIO;
+    // A reader that went away (`| head`) is no failure worth a word.
+    if (err != EPIPE) CON_FAILLINE(err);
+    _exit(err);
+}
+
+// Writes all of data to fd. Returns 0, the errno of a failed write, or CON_GAVEUP when a
+// termination signal has come and fd cannot take more at once (a stopped reader).
+int CON_SEND(int fd, const char* data, size_t len) {
     while (len > 0) {
+        pollfd wait[2] = {{fd, POLLOUT, 0}, {SYS_STOPFD, POLLIN, 0}};
+        const nfds_t count = SYS_STOPFD >= 0 ? 2 : 1;
+        if (poll(wait, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (wait[0].revents == 0) {
+            // Only the termination signal is ready.
+            if (SYS_STOPSIGNAL != 0) return CON_GAVEUP;
+            continue;
+        }
+        // Writable, or an error that the write itself names.
         ssize_t n = write(fd, data, len);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (checked) CON_FAIL(errno);
-            return;
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return errno;
         }
         data += n;
         len -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// A checked write to standard output.
+void CON_RAW(const char* data, size_t len) {
+    if (CON_CUT || len == 0) return;
+    const int result = CON_SEND(1, data, len);
+    if (result == CON_GAVEUP) {
+        CON_CUT = true;
+        return;
+    }
+    if (result != 0) CON_FAIL(result);
+    CON_LINEOPEN = data[len - 1] != '\n';
+}
+
+// Text that is not a status line: after a status line it starts on a line of its own.
+void CON_TEXT(const char* data, size_t len) {
+    if (CON_STATUSOPEN) CON_RAW("\n", 1);
+    CON_STATUSOPEN = false;
+    CON_RAW(data, len);
+}
+
+// Writes a sequence from a signal handler or at exit: one attempt, not checked.
+void CON_SIGNALWRITE(const TERM_SEQ& seq) {
+    size_t done = 0;
+    while (done < seq.len) {
+        ssize_t n = write(1, seq.data + done, seq.len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Ctrl-Z: back to the main screen before stopping; on continuing, the alternate screen
+// again, cleared for the next status line.
+void CON_ONSTOP(int) {
+    const int saved = errno;
+    if (CON_ONALT) CON_SIGNALWRITE(CON_CAPS.leave);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    // Stopped here until SIGCONT.
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    signal(SIGTSTP, CON_ONSTOP);
+    if (CON_ONALT) {
+        CON_SIGNALWRITE(CON_CAPS.enter);
+        CON_SIGNALWRITE(CON_CAPS.clear);
+    }
+    errno = saved;
+}
+
+// A program that ends through exit() elsewhere (the X library on a lost display) leaves
+// the terminal on its main screen.
+void CON_ATEXIT() {
+    if (CON_ONALT) CON_SIGNALWRITE(CON_CAPS.leave);
+    CON_ONALT = 0;
+}
+
+void CON_ENTERALT() {
+    CON_RAW(CON_CAPS.enter.data, CON_CAPS.enter.len);
+    if (CON_CUT) return;
+    CON_ONALT = 1;
+    std::atexit(CON_ATEXIT);
+    struct sigaction before {};
+    if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+        signal(SIGTSTP, CON_ONSTOP);
     }
 }
 
@@ -34,31 +155,51 @@ void CON_CHECKOUT() {
 }
 
 void CON_WRITE(const char* text) {
-    CON_RAW(1, text, std::strlen(text), true);
+    CON_TEXT(text, std::strlen(text));
 }
 
 void CON_ENDLINE() {
-    CON_RAW(1, "\n", 1, true);
+    CON_TEXT("\n", 1);
 }
 
 void CON_WRITELN(const char* text) {
     std::string line = text;
     line += '\n';
-    CON_RAW(1, line.data(), line.size(), true);
+    CON_TEXT(line.data(), line.size());
 }
 
 void CON_CLEAR() {
-    static const bool terminal = isatty(1) == 1;
-    if (terminal) {
-        CON_WRITE("\x1b[2J\x1b[H");
-    } else {
-        CON_ENDLINE();
+    if (!CON_PROBED) {
+        CON_CAPS = TERM_PROBE(1);
+        CON_PROBED = true;
+        if (CON_CAPS.enter.len > 0) CON_ENTERALT();
     }
+    CON_STATUSOPEN = false;
+    if (CON_CAPS.clear.len > 0) {
+        CON_RAW(CON_CAPS.clear.data, CON_CAPS.clear.len);
+        CON_LINEOPEN = false;
+    } else if (CON_LINEOPEN) {
+        CON_RAW("\n", 1);
+    }
+}
+
+void CON_STATUS(const char* line) {
+    CON_TEXT(line, std::strlen(line));
+    CON_STATUSOPEN = true;
+    std::strncpy(CON_LAST, line, sizeof CON_LAST - 1);
+}
+
+void CON_FINISH() {
+    if (!CON_ONALT) return;
+    CON_RAW(CON_CAPS.leave.data, CON_CAPS.leave.len);
+    CON_ONALT = 0;
+    CON_RAW(CON_LAST, std::strlen(CON_LAST));
 }
 
 void CON_ERRORLN(const char* text) {
     std::string line = "gridcaster: ";
     line += text;
     line += '\n';
-    CON_RAW(2, line.data(), line.size(), false);
+    // A stderr that cannot take the line loses it; the run goes on.
+    CON_SEND(2, line.data(), line.size());
 }

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/events.h"
+#include "app/signals.h"
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
@@ -30,14 +31,32 @@ namespace {
     std::exit(1);
 }
 
-// Without a display this SDL falls back to a driver that shows nothing; say so.
-void SYS_WARNHEADLESS() {
+// Without a display SDL falls back to a driver that shows nothing. Chosen on purpose
+// (SDL_VIDEODRIVER), the run goes on with a warning; fallen back to, it ends here, before
+// the video mode is set, with a line that says what to do.
+void SYS_CHECKDISPLAY() {
     char name[64] = {};
     if (SDL_VideoDriverName(name, sizeof name) == nullptr) return;
-    if (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0) {
-        std::string line = "no window is shown: the video driver in use is ";
-        line += name;
-        CON_ERRORLN(line.c_str());
+    if (std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0) return;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == '\0') {
+        CON_ERRORLN("no display could be reached: set DISPLAY to a running X server, or "
+                    "SDL_VIDEODRIVER=dummy to run without a window");
+        SDL_Quit();
+        std::exit(1);
+    }
+    std::string line = "no window is shown: the video driver in use is ";
+    line += name;
+    CON_ERRORLN(line.c_str());
+}
+
+// SDL_Delay and SDL_GetTicks do not follow the same clock: the pause is made up until the
+// tick count has moved on by the whole of it.
+void SYS_PAUSE(uint32_t ms) {
+    const uint32_t start = SDL_GetTicks();
+    SDL_Delay(ms);
+    for (uint32_t gone = SDL_GetTicks() - start; gone < ms; gone = SDL_GetTicks() - start) {
+        SDL_Delay(ms - gone);
     }
 }
 
@@ -55,6 +74,8 @@ void SYS_PRESENTATION() {
 void INITALL() {
     SYS_PRESENTATION();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) SYS_FAIL("SDL_Init");
+    SYS_CHECKDISPLAY();
+    SYS_CATCHSTOPS();
     SYS_SCREEN = SDL_SetVideoMode(SYS_WIDTH, SYS_HEIGHT, 32, SDL_SWSURFACE);
     if (SYS_SCREEN == nullptr) SYS_FAIL("SDL_SetVideoMode");
     // The column drawing writes 32-bit pixels straight into rows of 400.
@@ -64,7 +85,6 @@ void INITALL() {
                      SYS_SCREEN->w, SYS_SCREEN->h, SYS_SCREEN->format->BytesPerPixel);
         SYS_FAIL("SDL_SetVideoMode");
     }
-    SYS_WARNHEADLESS();
     SDL_ShowCursor(SDL_DISABLE);
     SYS_EVENT = new (std::nothrow) SDL_Event;
     if (SYS_EVENT == nullptr) {
@@ -80,7 +100,7 @@ void STATUS_LINE(uint32_t dt) {
     char line[64];
     std::snprintf(line, sizeof line, "%u %2.3f", static_cast<unsigned>(dt),
                   static_cast<double>(ST));
-    CON_WRITE(line);
+    CON_STATUS(line);
 }
 
 int RUN() {
@@ -92,11 +112,13 @@ int RUN() {
         uint32_t t0 = SDL_GetTicks();
         WINDOWEVENTS();
         DRAW_ALL();
-        SDL_Delay(30);
+        SYS_PAUSE(30);
         // The clear comes before the tick count is read, so the frame's time includes it.
         CON_CLEAR();
         STATUS_LINE(SDL_GetTicks() - t0);
     }
+    CON_FINISH();
+    SYS_RELEASESTOPS();
     delete SYS_EVENT;
     SYS_EVENT = nullptr;
     SDL_Quit();

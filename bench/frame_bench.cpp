@@ -92,7 +92,7 @@ void BENCH_START() {
     close(saved);
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
         SPR_WT[0][letter] = BENCH_TEXTURE(letter);
-        SPR_WT[1][letter] = DARKWALL(SPR_WT[0][letter]);
+        DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
     }
     started = true;
 }

@@ -10,7 +10,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
     add_library(gridcaster_core_portable STATIC ${GC_CORE_SOURCES})
     target_compile_options(gridcaster_core_portable PRIVATE -U__SSE2__)
     target_include_directories(gridcaster_core_portable PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(gridcaster_core_portable PUBLIC PkgConfig::SDL)
+    target_link_libraries(gridcaster_core_portable PUBLIC PkgConfig::SDL PkgConfig::TINFO)
     add_executable(perf_portable_test perf_differential_test.cpp harness.cpp)
     target_compile_definitions(perf_portable_test PRIVATE GC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_link_libraries(perf_portable_test PRIVATE gridcaster_core_portable GTest::gtest

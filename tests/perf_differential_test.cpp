@@ -160,7 +160,7 @@ void FILL_BANK(int shift, std::mt19937& rng) {
             }
         }
         SPR_WT[0][letter] = *t;
-        SPR_WT[1][letter] = DARKWALL(*t);
+        DARKWALL(*t, SPR_WT[1][letter]);
     }
 }
 

@@ -167,7 +167,7 @@ class TextureFiles : public ::testing::Test {
     }
 
     CAPTURED LOAD(const char* name, TTEXTURE& t, bool unprivileged = false) {
-        return RUN([&] { t = LOADWALL(name); }, &t, sizeof t, unprivileged);
+        return RUN([&] { LOADWALL(name, t); }, &t, sizeof t, unprivileged);
     }
 
     fs::path root;

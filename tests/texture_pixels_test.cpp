@@ -41,7 +41,8 @@ TEST(Darkwall, HalvesEachChannelInsideTheUsedAreaOnly) {
                 t->PIX[x][y] = inside ? DARK_CASES[(x + y) % 4].in : OUTSIDE;
             }
         }
-        auto d = std::make_unique<TTEXTURE>(DARKWALL(*t));
+        auto d = std::make_unique<TTEXTURE>();
+        DARKWALL(*t, *d);
         EXPECT_EQ(d->W, shape.w);
         EXPECT_EQ(d->H, shape.h);
         for (int x = 0; x < TEX_SIZE; ++x) {

@@ -3,31 +3,65 @@
 #include "textures/bank.h"
 
 #include "app/console.h"
+#include "app/signals.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 
 TTEXTURE SPR_WT[2][SPR_LETTERS];
 
-TTEXTURE DARKWALL(TTEXTURE t) {
-    for (int x = 0; x < t.W; ++x) {
-        for (int y = 0; y < t.H; ++y) t.PIX[x][y] = (t.PIX[x][y] >> 1) & 0x7F7F7F;
+void DARKWALL(const TTEXTURE& t, TTEXTURE& dark) {
+    const int w = t.W, h = t.H;
+    dark.W = t.W;
+    dark.H = t.H;
+    for (int x = 0; x < TEX_SIZE; ++x) {
+        for (int y = 0; y < TEX_SIZE; ++y) {
+            const uint32_t p = t.PIX[x][y];
+            dark.PIX[x][y] = x < w && y < h ? (p >> 1) & 0x7F7F7F : p;
+        }
     }
-    return t;
 }
+
+namespace {
+
+// Why none of the textures could be loaded, for the note that says so: every name absent,
+// sprites/ itself out of reach, or the first reason a file could not be opened.
+std::string SPR_NONEWHY(const std::string& firstName, const std::string& firstWhy) {
+    if (firstWhy.empty()) {
+        return "no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp under the "
+               "working directory";
+    }
+    if (access("sprites", R_OK | X_OK) != 0) {
+        return std::string("no wall textures loaded: sprites/ cannot be read: ") +
+               std::strerror(errno);
+    }
+    return "no wall textures loaded: opening " + firstName + " failed: " + firstWhy;
+}
+
+} // namespace
 
 void LOADWALLS() {
     int found = 0;
+    std::string firstName, firstWhy;
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        if (SYS_STOPSIGNAL != 0) {
+            TEX_ABSENT(SPR_WT[0][letter]);
+            DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
+            continue;
+        }
         std::string name = "w";
         name += static_cast<char>('A' + letter);
         bool opened = false;
-        TTEXTURE loaded = LOADWALL(name.c_str(), &opened);
+        std::string why;
+        LOADWALL(name.c_str(), SPR_WT[0][letter], &opened, &why);
         if (opened) ++found;
-        SPR_WT[0][letter] = loaded;
-        SPR_WT[1][letter] = DARKWALL(loaded);
+        if (firstWhy.empty() && !why.empty()) {
+            firstName = TEX_PATH(name.c_str());
+            firstWhy = why;
+        }
+        DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
     }
-    if (found == 0) {
-        CON_ERRORLN("no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp "
-                    "under the working directory");
-    }
+    if (found == 0 && SYS_STOPSIGNAL == 0) CON_ERRORLN(SPR_NONEWHY(firstName, firstWhy).c_str());
 }

@@ -10,9 +10,11 @@ constexpr int SPR_LETTERS = 26;
 // y grid line). Both shades of a letter have the same W and H.
 extern TTEXTURE SPR_WT[2][SPR_LETTERS];
 
-// A copy of t with each used pixel's three channels halved, rounding down, and the top
-// byte cleared. Pixels outside W x H are copied unchanged.
-TTEXTURE DARKWALL(TTEXTURE t);
+// Fills dark with a copy of t whose used pixels have their three channels halved, rounding
+// down, and the top byte cleared. Pixels outside W x H are copied unchanged. dark may be t.
+void DARKWALL(const TTEXTURE& t, TTEXTURE& dark);
 
-// Loads wA.bmp ... wZ.bmp in alphabetical order into the bank, with their dark copies.
+// Loads wA.bmp ... wZ.bmp in alphabetical order into the bank, with their dark copies, each
+// record written once in place. A termination signal ends the loading early: the letters
+// not reached yet get the magenta stand-in.
 void LOADWALLS();

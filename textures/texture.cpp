@@ -5,7 +5,10 @@
 #include "app/console.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -29,15 +32,38 @@ constexpr int64_t TEX_MAXCOMPRESSEDAREA = int64_t{4096} * 4096;
 
 } // namespace
 
-bool EXISTFILE(const char* path) {
-    // Non-blocking, so that a named pipe in the file's place is seen (and refused) at once
-    // instead of waiting for a writer; it changes nothing for a regular file.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+int EXISTFILE(const char* path, std::string& why) {
+    why.clear();
     struct stat info {};
-    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    close(fd);
-    return regular;
+    if (lstat(path, &info) != 0) {
+        // No such name (or no sprites/ directory at all): absent, silently.
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
+        why = std::strerror(errno);
+        return -1;
+    }
+    const bool link = S_ISLNK(info.st_mode);
+    if (stat(path, &info) != 0) {
+        why = std::strerror(errno);
+        if (link && errno == ENOENT) why += " (a link to a missing file)";
+        return -1;
+    }
+    // Devices and named pipes are never opened: opening one may block or have effects.
+    if (!S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        return -1;
+    }
+    // Non-blocking, so that a named pipe put in the file's place since is not waited on.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        why = "not a regular file";
+        return -1;
+    }
+    return fd;
 }
 
 uint32_t SDL_GETPIXEL(SDL_Surface* surface, uint16_t x, uint16_t y) {
@@ -79,8 +105,14 @@ const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
     height = std::abs(height); // negative heights mark top-down images
     if (width <= 0 || height <= 0) return "the BMP header gives no pixels";
     if (width > TEX_MAXSIDE || height > TEX_MAXSIDE)
-        return "the BMP header claims an image wider or taller than 16384 pixels";
+        return "refused, wider or taller than 4096 pixels (only the top-left 128 x 128 pixels "
+               "are used: crop it)";
     if (bits == 0 || bits > 32) return "the BMP header gives an unsupported pixel depth";
+    // The decoder gives one byte per pixel up to 8 bits, whole bytes above, rows of 4n bytes.
+    const int64_t decodedBytes = bits <= 8 ? 1 : (bits + 7) / 8;
+    if ((width * decodedBytes + 3) / 4 * 4 * height > TEX_MAXBYTES)
+        return "refused, its decoded image would take more than 64 MiB (only the top-left "
+               "128 x 128 pixels are used: crop it)";
     if (compression == TEX_BI_RGB || compression == TEX_BI_BITFIELDS) {
         int64_t rowBytes = (width * bits + 31) / 32 * 4;
         if (offset + height * rowBytes > fileSize) return "the BMP pixel data is truncated";
@@ -109,41 +141,57 @@ SDL_Surface* TEX_DECODE(SDL_RWops* rw, int64_t fileSize) {
     return surface;
 }
 
-TTEXTURE TEX_FROMSURFACE(SDL_Surface* surface) {
-    TTEXTURE t{};
+void TEX_FROMSURFACE(SDL_Surface* surface, TTEXTURE& t) {
     t.W = static_cast<uint8_t>(std::min(surface->w, TEX_SIZE));
     t.H = static_cast<uint8_t>(std::min(surface->h, TEX_SIZE));
     SDL_LockSurface(surface);
-    for (uint16_t x = 0; x < t.W; ++x) {
-        for (uint16_t y = 0; y < t.H; ++y) {
+    for (uint16_t x = 0; x < TEX_SIZE; ++x) {
+        for (uint16_t y = 0; y < TEX_SIZE; ++y) {
+            if (x >= t.W || y >= t.H) {
+                t.PIX[x][y] = 0;
+                continue;
+            }
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(SDL_GETPIXEL(surface, x, y), surface->format, &r, &g, &b);
             t.PIX[x][y] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
         }
     }
     SDL_UnlockSurface(surface);
-    return t;
 }
 
-TTEXTURE TEX_ABSENT() {
-    TTEXTURE t{};
+void TEX_ABSENT(TTEXTURE& t) {
+    std::memset(&t, 0, sizeof t);
     t.W = 1;
     t.H = 1;
     t.PIX[0][0] = TEX_MISSING;
-    return t;
 }
 
 std::string TEX_PATH(const char* name) {
     return std::string("sprites/") + name + ".bmp";
 }
 
-TTEXTURE LOADWALL(const char* name, bool* opened) {
+void LOADWALL(const char* name, TTEXTURE& t, bool* opened, std::string* why) {
     std::string path = TEX_PATH(name);
-    const bool exists = EXISTFILE(path.c_str());
-    if (opened != nullptr) *opened = exists;
-    if (!exists) return TEX_ABSENT();
+    std::string reason;
+    const int fd = EXISTFILE(path.c_str(), reason);
+    if (opened != nullptr) *opened = fd >= 0;
+    if (why != nullptr) *why = reason;
+    if (fd < 0) {
+        if (!reason.empty()) CON_ERRORLN(("cannot open " + path + ": " + reason).c_str());
+        TEX_ABSENT(t);
+        return;
+    }
+    // The file is opened once: SDL reads it through the descriptor just opened.
+    SDL_RWops* rw = nullptr;
+    if (FILE* file = fdopen(fd, "rb")) {
+        rw = SDL_RWFromFP(file, SDL_TRUE);
+        if (rw == nullptr) std::fclose(file);
+    } else {
+        close(fd);
+        SDL_SetError("%s", std::strerror(errno));
+    }
     SDL_Surface* surface = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+    if (rw != nullptr) {
         int64_t fileSize = SDL_RWseek(rw, 0, RW_SEEK_END);
         if (fileSize >= 0 && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
             surface = TEX_DECODE(rw, fileSize);
@@ -152,13 +200,13 @@ TTEXTURE LOADWALL(const char* name, bool* opened) {
     }
     if (surface == nullptr) {
         CON_ERRORLN(("cannot decode " + path + ": " + SDL_GetError()).c_str());
-        return TEX_ABSENT();
+        TEX_ABSENT(t);
+        return;
     }
     std::string report = path + " " + std::to_string(surface->pitch) + " div " +
                          std::to_string(surface->format->BytesPerPixel) + "=" +
                          std::to_string(surface->w);
     CON_WRITELN(report.c_str());
-    TTEXTURE t = TEX_FROMSURFACE(surface);
+    TEX_FROMSURFACE(surface, t);
     SDL_FreeSurface(surface);
-    return t;
 }

@@ -11,19 +11,25 @@ constexpr int TEX_SIZE = 128;
 // Colour of a texture whose file is absent or undecodable: magenta, so it shows.
 constexpr uint32_t TEX_MISSING = 0x00FF00FF;
 
-// Widest and tallest image whose header is trusted enough to hand to the decoder.
-constexpr int32_t TEX_MAXSIDE = 16384;
+// Only the top-left 128 x 128 pixels are used, so a larger image is refused before decoding
+// once it is wider or taller than this, or its decoded surface would take more than
+// TEX_MAXBYTES (4096 x 4096 at 32 bits).
+constexpr int32_t TEX_MAXSIDE = 4096;
+constexpr int64_t TEX_MAXBYTES = int64_t{64} << 20;
 
 // A wall texture: W x H used pixels (1 ... 128 each) of a fixed 128 x 128 array,
-// indexed PIX[column][row], row 0 at the top. Passed by value.
+// indexed PIX[column][row], row 0 at the top. 64 KB: filled in place, never passed by value.
 struct TTEXTURE {
     uint8_t W;
     uint8_t H;
     uint32_t PIX[TEX_SIZE][TEX_SIZE];
 };
 
-// True if path names a regular file that can be opened for reading. Nothing is read.
-bool EXISTFILE(const char* path);
+// Opens the texture file at path for reading; nothing is read. Returns its descriptor, or
+// -1 with why left empty when nothing of that name exists, or -1 with the reason why an
+// existing name cannot be opened as a file (a dangling or looping link, no permission, too
+// many open files, not a regular file).
+int EXISTFILE(const char* path, std::string& why);
 
 // The raw value of the pixel at (x, y) of surface, for 1 to 4 bytes per pixel; 0 otherwise.
 // No bounds are checked: callers pass x < w and y < h.
@@ -39,18 +45,20 @@ const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize);
 // closed.
 SDL_Surface* TEX_DECODE(SDL_RWops* rw, int64_t fileSize);
 
-// The top-left 128 x 128 pixels of a decoded surface, colours read through its own format.
-TTEXTURE TEX_FROMSURFACE(SDL_Surface* surface);
+// Fills t with the top-left 128 x 128 pixels of a decoded surface, colours read through its
+// own format; the unused rest of t is zero.
+void TEX_FROMSURFACE(SDL_Surface* surface, TTEXTURE& t);
 
-// The 1 x 1 magenta texture that stands in for an absent or undecodable file.
-TTEXTURE TEX_ABSENT();
+// Fills t with the 1 x 1 magenta texture that stands in for an absent or undecodable file.
+void TEX_ABSENT(TTEXTURE& t);
 
 // The texture file of a base name: "sprites/" + name + ".bmp", relative to the working
 // directory.
 std::string TEX_PATH(const char* name);
 
-// Loads sprites/<name>.bmp and writes its report line, for example
-// "sprites/wA.bmp 384 div 3=128". An absent file gives TEX_ABSENT() silently; an
-// undecodable one gives TEX_ABSENT() and one line on stderr.
-// If opened is given, it tells whether the file could be opened at all.
-TTEXTURE LOADWALL(const char* name, bool* opened = nullptr);
+// Loads sprites/<name>.bmp into t and writes its report line, for example
+// "sprites/wA.bmp 384 div 3=128". An absent file gives TEX_ABSENT silently; one that
+// cannot be opened, is too large or cannot be decoded gives TEX_ABSENT and one line on
+// stderr. If why is given, it gets the reason the file could not be opened (empty when it
+// was opened, or does not exist); if opened is given, it tells whether it was opened.
+void LOADWALL(const char* name, TTEXTURE& t, bool* opened = nullptr, std::string* why = nullptr);

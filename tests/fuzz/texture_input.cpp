@@ -32,11 +32,11 @@ bool FUZZ_TEXTURE(const uint8_t* data, size_t size) {
         if (SDL_GetError()[0] == '\0') FUZZ_FAIL("refused without a reason");
         return false;
     }
-    FUZZ_LOADED = TEX_FROMSURFACE(surface);
+    TEX_FROMSURFACE(surface, FUZZ_LOADED);
     SDL_FreeSurface(surface);
     const TTEXTURE& t = FUZZ_LOADED;
     if (t.W < 1 || t.W > TEX_SIZE || t.H < 1 || t.H > TEX_SIZE) FUZZ_FAIL("size out of range");
-    FUZZ_DARK = DARKWALL(FUZZ_LOADED);
+    DARKWALL(FUZZ_LOADED, FUZZ_DARK);
     for (int x = 0; x < t.W; ++x) {
         for (int y = 0; y < t.H; ++y) {
             if (t.PIX[x][y] > 0xFFFFFF) FUZZ_FAIL("a texel has a top byte");
