@@ -74,8 +74,9 @@ void SYS_PRESENTATION() {
 void INITALL() {
     SYS_PRESENTATION();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) SYS_FAIL("SDL_Init");
-    SYS_CHECKDISPLAY();
+    // Before any line: a termination signal from here on ends the run as a window close does.
     SYS_CATCHSTOPS();
+    SYS_CHECKDISPLAY();
     SYS_SCREEN = SDL_SetVideoMode(SYS_WIDTH, SYS_HEIGHT, 32, SDL_SWSURFACE);
     if (SYS_SCREEN == nullptr) SYS_FAIL("SDL_SetVideoMode");
     // The column drawing writes 32-bit pixels straight into rows of 400.

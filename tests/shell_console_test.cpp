@@ -1,7 +1,9 @@
-// Tests of the console and the status line: the text of the status line, and a failed
-// console write ending the process with the error number, each through a real descriptor.
+// Tests of the console and the status line: the text of the status line, a failed console
+// write ending the process with the error number, and termination signals, each through a
+// real descriptor.
 #include "app/console.h"
 #include "app/shell.h"
+#include "app/signals.h"
 #include "tests/shell_child.h"
 
 #include <cerrno>
@@ -9,7 +11,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,12 +46,20 @@ TEST(Console, WritesAreUnbufferedAndInOrder) {
         CON_WRITE("one");
         CON_ENDLINE();
         CON_WRITELN("two");
-        // Not a terminal: the clear is a line break.
+        // Not a terminal: the clear ends the open line, and makes no empty one.
         CON_CLEAR();
-        CON_WRITE("three");
+        CON_STATUS("31 31.935");
+        CON_CLEAR();
+        CON_STATUS("30 33.000");
+        // A line written while a status line is open starts on a line of its own.
+        CON_WRITELN("User-requested quit");
+        CON_CLEAR();
+        CON_STATUS("33 30.000");
+        // Not on an alternate screen: nothing more.
+        CON_FINISH();
         return 0;
     });
-    EXPECT_EQ(result.out, "one\ntwo\n\nthree");
+    EXPECT_EQ(result.out, "one\ntwo\n31 31.935\n30 33.000\nUser-requested quit\n33 30.000");
 }
 
 // How file descriptor 1 is broken, and the exit status a write to it must end with.
@@ -81,7 +93,26 @@ TEST(Console, AFailedWriteEndsTheProcessWithTheErrorNumber) {
         {"write", [] { CON_WRITE("33 30.000"); }},
         {"end line", [] { CON_ENDLINE(); }},
         {"write line", [] { CON_WRITELN("User-requested quit"); }},
-        {"clear", [] { CON_CLEAR(); }},
+        {"status line", [] { CON_STATUS("33 30.000"); }},
+        // The clear of a log writes only once a status line is open.
+        {"clear",
+         [] {
+             // Descriptors above 2, so that a closed fd 1 stays closed.
+             const int broken = fcntl(1, F_DUPFD, 10);
+             int ends[2];
+             if (pipe(ends) != 0) _exit(101);
+             const int spare[2] = {fcntl(ends[0], F_DUPFD, 10), fcntl(ends[1], F_DUPFD, 10)};
+             close(ends[0]);
+             close(ends[1]);
+             dup2(spare[1], 1);
+             CON_STATUS("33 30.000");
+             if (broken >= 0) {
+                 dup2(broken, 1);
+             } else {
+                 close(1);
+             }
+             CON_CLEAR();
+         }},
     };
     for (const BROKEN_OUTPUT& output : OUTPUTS) {
         for (const auto& operation : OPERATIONS) {
@@ -126,6 +157,69 @@ TEST(Console, ALostDiagnosticDoesNotEndTheRun) {
     });
     EXPECT_EQ(result.out, "still running");
     EXPECT_EQ(CHILD_DESCRIBE(result.status), "exit 0");
+}
+
+} // namespace
+
+namespace {
+
+// Stand-in for the handler SDL installs: counts what it was handed.
+volatile sig_atomic_t HANDED = 0;
+void STAND_IN(int sig) {
+    HANDED = HANDED * 100 + sig;
+}
+
+TEST(Signals, ATerminationSignalIsNotedThenHandedOnAndAnIgnoredOneStaysIgnored) {
+    CHILD_RESULT result = CHILD_CAPTURE([] {
+        std::signal(SIGTERM, STAND_IN);
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGHUP, SIG_DFL);
+        SYS_CATCHSTOPS();
+        if (SYS_STOPSIGNAL != 0 || SYS_STOPFD < 0) return 1;
+        // SIGHUP goes on as SIGTERM; ours stays on top of the handler it hands on to.
+        raise(SIGHUP);
+        if (SYS_STOPSIGNAL != SIGHUP || HANDED != SIGTERM) return 2;
+        raise(SIGTERM);
+        if (SYS_STOPSIGNAL != SIGTERM || HANDED != SIGTERM * 100 + SIGTERM) return 3;
+        raise(SIGINT);
+        if (SYS_STOPSIGNAL != SIGTERM) return 4;
+        pollfd woken{SYS_STOPFD, POLLIN, 0};
+        if (poll(&woken, 1, 0) != 1) return 5;
+        SYS_RELEASESTOPS();
+        struct sigaction now {};
+        sigaction(SIGTERM, nullptr, &now);
+        return now.sa_handler == STAND_IN ? 0 : 6;
+    });
+    EXPECT_EQ(CHILD_DESCRIBE(result.status), "exit 0");
+}
+
+TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfTheRun) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    int flags = fcntl(ends[1], F_GETFL);
+    fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, flags);
+    int status = CHILD_STATUS(ends[1], [] {
+        alarm(10); // a write that blocks for good ends the child with SIGALRM
+        std::signal(SIGTERM, STAND_IN);
+        SYS_CATCHSTOPS();
+        raise(SIGTERM);
+        CON_STATUS("33 30.000");
+        CON_WRITELN("User-requested quit");
+        CON_CLEAR();
+        CON_STATUS("30 33.000");
+        return 0;
+    });
+    close(ends[1]);
+    EXPECT_EQ(CHILD_DESCRIBE(status), "exit 0");
+    // Only the filling is in the pipe: no part of any later line.
+    int available = 0;
+    ioctl(ends[0], FIONREAD, &available);
+    EXPECT_EQ(available % 4096, 0);
+    close(ends[0]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Tests of the viewer's binary without a display: the console it writes to a log and to a
-// terminal, its exit statuses after failed writes and failed start-up, and its warnings.
+// terminal, its exit statuses after failed writes and failed start-up, signals, pacing.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -80,6 +81,12 @@ class Program : public ::testing::Test {
         err = errPipe[0];
         return pid;
     }
+
+    // A run on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
+    // error both on it, until a few status lines have come, then SIGTERM. during(pid,
+    // master, text), if given, runs in between. Returns all the terminal received.
+    std::string PTY_RUN(const char* term,
+                        const std::function<void(pid_t, int, std::string&)>& during = {}) const;
 };
 
 // Appends what fd delivers until done(text) holds or the fd ends; false if neither came
@@ -137,6 +144,31 @@ bool HAS_STATUS_LINES(const std::string& text, int count) {
                          std::sregex_iterator()) >= count;
 }
 
+std::string Program::PTY_RUN(const char* term,
+                             const std::function<void(pid_t, int, std::string&)>& during) const {
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        if (term != nullptr) {
+            setenv("TERM", term, 1);
+        } else {
+            unsetenv("TERM");
+        }
+        EXEC("dummy");
+    }
+    std::string text;
+    bool running =
+        READ_UNTIL(master, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+    if (running && during) during(pid, master, text);
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(ENDS(pid, master, text));
+    close(master);
+    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0") << text;
+    EXPECT_TRUE(running) << "no status lines came: " << text;
+    return text;
+}
+
 // Every status line of a log carries the rate that belongs to its frame time, and the
 // frame time includes the 30 ms pause.
 void EXPECT_CONSISTENT_STATUS(const std::string& text) {
@@ -169,52 +201,89 @@ TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
     ASSERT_TRUE(running) << "no status lines came: " << text;
 
     EXPECT_EQ(PROG_DESCRIBE(status), "exit 0") << errors;
-    // Without sprites/ there are no texture lines: every frame starts a line of its own,
-    // the quit line follows the status line it interrupts, and the last frame still shows.
+    // Without sprites/ there are no texture lines: the log starts with a status line, holds
+    // no empty line, the quit line starts a line of its own, and the last frame still shows
+    // (with no line break after it).
     std::string status_line = PROG_STATUS;
     EXPECT_TRUE(std::regex_match(
-        text, std::regex("(\n" + status_line + ")+User-requested quit\n\n" + status_line)))
+        text, std::regex("(" + status_line + "\n)+User-requested quit\n" + status_line)))
         << text;
     EXPECT_CONSISTENT_STATUS(text);
     EXPECT_NE(errors.find("no window is shown"), std::string::npos) << errors;
     EXPECT_NE(errors.find("dummy"), std::string::npos) << errors;
 }
 
-TEST_F(Program, OnATerminalEachStatusLineFollowsAClearAndHome) {
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Only the console's own output on the terminal.
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        EXEC("dummy");
-    }
-    std::string text;
-    bool running =
-        READ_UNTIL(master, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
-    kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, master, text));
-    close(master);
-    int status = WAIT_FOR(pid);
-    ASSERT_TRUE(running) << "no status lines came: " << text;
+// Control sequences of the terminals the tests name in TERM, as regular expressions.
+const std::string XTERM_ENTER = "\x1b\\[\\?1049h\x1b\\[22;0;0t";
+const std::string XTERM_LEAVE = "\x1b\\[\\?1049l\x1b\\[23;0;0t";
+const std::string XTERM_CLEAR = "\x1b\\[H\x1b\\[2J";
+const std::string LINUX_CLEAR = "\x1b\\[H\x1b\\[J";
+// The two start-up diagnostics of a run under the dummy driver without sprites/; the
+// terminal turns each line break into CR LF.
+const std::string PROG_DIAGNOSTICS = "gridcaster: no window is shown[^\n]*\r\n"
+                                     "gridcaster: no wall textures found[^\n]*\r\n";
 
-    EXPECT_EQ(PROG_DESCRIBE(status), "exit 0");
-    // The terminal turns the quit line's break into CR LF.
-    std::string frame = std::string("\x1b\\[2J\x1b\\[H") + PROG_STATUS;
-    EXPECT_TRUE(
-        std::regex_match(text, std::regex("(" + frame + ")+User-requested quit\r\n" + frame)))
+// The terminal turns each line break into CR LF. The diagnostics stay on the main screen;
+// the frames run on the alternate screen, where the terminal has one; the last status line
+// is written again on the main screen.
+TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheLastStatusLineStays) {
+    const std::string s = PROG_STATUS;
+    const std::string xframe = XTERM_CLEAR + s;
+    const std::string lframe = LINUX_CLEAR + s;
+    const std::string quit = "\r\nUser-requested quit\r\n";
+    const std::string lines = "(" + s + "\r\n)+User-requested quit\r\n" + s;
+    struct {
+        const char* term;
+        std::string expected;
+    } const CASES[] = {
+        {"xterm-256color",
+         PROG_DIAGNOSTICS + XTERM_ENTER + "(" + xframe + ")+" + quit + xframe + XTERM_LEAVE + s},
+        {"linux", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
+        // No escape sequence at all: each status line on a line of its own, as in a log.
+        {"dumb", PROG_DIAGNOSTICS + lines},
+        {nullptr, PROG_DIAGNOSTICS + lines},
+        {"no-such-terminal", PROG_DIAGNOSTICS + lines},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.term != nullptr ? c.term : "TERM unset");
+        std::string text = PTY_RUN(c.term);
+        EXPECT_TRUE(std::regex_match(text, std::regex(c.expected))) << text;
+    }
+}
+
+TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
+    std::string text = PTY_RUN("xterm-256color", [](pid_t pid, int master, std::string& text) {
+        kill(pid, SIGTSTP);
+        EXPECT_TRUE(READ_UNTIL(master, text, [](const std::string& t) {
+            return t.find("\x1b[?1049l") != std::string::npos;
+        }));
+        kill(pid, SIGCONT);
+        const size_t at = text.size();
+        EXPECT_TRUE(READ_UNTIL(master, text, [at](const std::string& t) {
+            return HAS_STATUS_LINES(t.substr(at), 2);
+        }));
+    });
+    // Back on the alternate screen, it is cleared at once, before the next frame's clear.
+    const std::string s = PROG_STATUS;
+    const std::string frames = "(" + XTERM_CLEAR + s + ")+";
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(PROG_DIAGNOSTICS + XTERM_ENTER + frames + XTERM_LEAVE + XTERM_ENTER +
+                         XTERM_CLEAR + frames + "\r\nUser-requested quit\r\n" + XTERM_CLEAR + s + XTERM_LEAVE +
+                         s)))
         << text;
 }
 
 TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
+    // The line on stderr names the failure; a reader that went away is no failure worth one.
     struct {
         const char* name;
         int status;
+        const char* line;
     } const CASES[] = {
-        {"/dev/full", ENOSPC},
-        {"closed before start", EBADF},
-        {"pipe whose reader is closed", EPIPE},
+        {"/dev/full", ENOSPC, "gridcaster: cannot write to standard output: No space left on device\n"},
+        {"closed before start", EBADF,
+         "gridcaster: cannot write to standard output: Bad file descriptor\n"},
+        {"pipe whose reader is closed", EPIPE, nullptr},
     };
     for (const auto& c : CASES) {
         int fd = -1;
@@ -226,12 +295,12 @@ TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
             fd = pipefd[1];
         }
         ASSERT_TRUE(fd >= 0 || c.status == EBADF) << c.name;
+        int errPipe[2];
+        ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            close(null);
+            dup2(errPipe[1], 2);
             if (fd >= 0) {
                 dup2(fd, 1);
             } else {
@@ -241,12 +310,80 @@ TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
             EXEC("dummy");
         }
         if (fd >= 0) close(fd);
+        close(errPipe[1]);
+        std::string errors;
+        EXPECT_TRUE(READ_TO_END(errPipe[0], errors));
+        close(errPipe[0]);
         EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit " + std::to_string(c.status)) << c.name;
+        const bool named = errors.find("cannot write to standard output") != std::string::npos;
+        if (c.line != nullptr) {
+            EXPECT_NE(errors.find(c.line), std::string::npos) << c.name << ": " << errors;
+        } else {
+            EXPECT_FALSE(named) << c.name << ": " << errors;
+        }
     }
 }
 
+// A reader that has stopped reading (`gridcaster | less`, scrolled back) blocks the status
+// line's write; SIGTERM still ends the run as a window close does.
+TEST_F(Program, SIGTERMEndsARunBlockedOnAFullPipe) {
+    int outPipe[2];
+    ASSERT_EQ(pipe2(outPipe, O_CLOEXEC), 0);
+    // Filled before the start, so that the first status line already blocks.
+    int flags = fcntl(outPipe[1], F_GETFL);
+    fcntl(outPipe[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(outPipe[1], block.data(), block.size()) > 0) {
+    }
+    fcntl(outPipe[1], F_SETFL, flags);
+    int errPipe[2];
+    ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        EXEC("dummy");
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    // The last start-up line: the frame loop is about to write its first status line.
+    std::string errors;
+    EXPECT_TRUE(READ_UNTIL(errPipe[0], errors, [](const std::string& t) {
+        return t.find("no wall textures found") != std::string::npos;
+    }));
+    usleep(200000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended while blocked";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0") << errors;
+    close(errPipe[0]);
+    close(outPipe[0]);
+}
+
+TEST_F(Program, AFewHundredRealTimeFramesNeverTakeLessThanTheirPause) {
+    int out = -1, err = -1;
+    const pid_t pid = START_PIPED("dummy", out, err);
+    std::string text;
+    bool running =
+        READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 300); });
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(ENDS(pid, out, text));
+    close(out);
+    close(err);
+    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0");
+    ASSERT_TRUE(running) << "300 frames did not come";
+    unsigned smallest = ~0u;
+    std::regex line("(^|\n)([0-9]+) [0-9]+\\.[0-9]{3}");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        smallest = std::min(smallest, static_cast<unsigned>(std::stoul((*it)[2])));
+    }
+    EXPECT_GE(smallest, 30u);
+}
+
 // Start-up problems are reported on stderr. A video driver that does not exist stops the
-// program before any frame; one that shows no window is named, and the run goes on.
+// program before any frame.
 TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
     int out = -1, err = -1;
     const pid_t pid = START_PIPED("nosuchdriver", out, err);
@@ -263,22 +400,68 @@ TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
         << errors;
 }
 
-TEST_F(Program, WithoutADisplayTheOffscreenDriverIsNamed) {
-    int out = -1, err = -1;
-    const pid_t pid = START_PIPED(nullptr, out, err, true);
-    std::string text, errors;
-    bool running =
-        READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
-    kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, out, text));
-    EXPECT_TRUE(READ_TO_END(err, errors));
-    close(out);
-    close(err);
-    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0") << errors;
-    EXPECT_TRUE(running) << text;
-    EXPECT_NE(errors.find("gridcaster: no window is shown: the video driver in use is offscreen\n"),
-              std::string::npos)
-        << errors;
+// A display number with no X server behind it.
+std::string PROG_DEADDISPLAY() {
+    for (int n = 90;; ++n) {
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) {
+            return ":" + std::to_string(n);
+        }
+    }
+}
+
+// Without a display SDL falls back to a driver that shows nothing: the run ends at once with
+// status 1 and says what to do. A driver chosen on purpose runs on, and is named.
+TEST_F(Program, WithoutADisplayTheRunEndsAndSaysWhatToDo) {
+    const std::string dead = PROG_DEADDISPLAY();
+    struct {
+        const char* name;
+        const char* display;
+        const char* driver;
+    } const CASES[] = {
+        {"DISPLAY unset", nullptr, nullptr},
+        {"DISPLAY naming no server", dead.c_str(), nullptr},
+        {"offscreen chosen", nullptr, "offscreen"},
+    };
+    const std::string advice = "gridcaster: no display could be reached: set DISPLAY to a "
+                               "running X server, or SDL_VIDEODRIVER=dummy to run without a "
+                               "window\n";
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        int out = -1, err = -1;
+        const char* before = std::getenv("DISPLAY");
+        const std::string saved = before != nullptr ? before : "";
+        if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
+        const pid_t pid = START_PIPED(c.driver, out, err, c.display == nullptr);
+        if (before != nullptr) {
+            setenv("DISPLAY", saved.c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        std::string text, errors;
+        bool running = false;
+        if (c.driver != nullptr) {
+            running =
+                READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
+            kill(pid, SIGTERM);
+        }
+        EXPECT_TRUE(ENDS(pid, out, text));
+        EXPECT_TRUE(READ_TO_END(err, errors));
+        close(out);
+        close(err);
+        const std::string status = PROG_DESCRIBE(WAIT_FOR(pid));
+        if (c.driver == nullptr) {
+            EXPECT_EQ(status, "exit 1") << errors;
+            EXPECT_EQ(text, "");
+            EXPECT_NE(errors.find(advice), std::string::npos) << errors;
+        } else {
+            EXPECT_EQ(status, "exit 0") << errors;
+            EXPECT_TRUE(running) << text;
+            EXPECT_NE(
+                errors.find("gridcaster: no window is shown: the video driver in use is offscreen\n"),
+                std::string::npos)
+                << errors;
+        }
+    }
 }
 
 } // namespace
