@@ -92,8 +92,8 @@ expect_stderr() {
 }
 
 # A normal interrupted run: status 0; stdout holds exactly the given report lines (extended
-# regular expressions) first, then the status lines, the quit line, the clear and one last
-# status line.
+# regular expressions) first, then the status lines one per line, the quit line on a line of
+# its own and one last status line with no line break; no empty line anywhere.
 expect_interrupted_run() {
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
     local count=$#
@@ -105,13 +105,25 @@ expect_interrupted_run() {
         sed -n "${i}p" "$out" | grep -qxE -- "$pattern" || fail "stdout line $i does not match: $pattern"
         i=$((i + 1))
     done
-    sed -n "$((count + 1))p" "$out" | grep -qx '' || fail "no clear after the report lines"
-    sed -n "$((count + 2))p" "$out" | grep -qxE "$status_line" || fail "no status line after the reports"
-    # The status line has no line break of its own, so the quit line follows it directly.
-    tail -n 3 "$out" | head -n 1 | grep -qxE "($status_line)?User-requested quit" &&
-        [ -z "$(tail -n 2 "$out" | head -n 1)" ] ||
-        fail "stdout does not end with the quit line, a clear and a status line"
+    ! grep -qx '' "$out" || fail "stdout holds an empty line"
+    sed -n "$((count + 1))p" "$out" | grep -qxE "$status_line" || fail "no status line after the reports"
+    [ "$(tail -n 2 "$out" | head -n 1)" = "User-requested quit" ] ||
+        fail "the quit line is not on a line of its own before the last status line"
     tail -n 1 "$out" | grep -qxE "$status_line" || fail "stdout does not end with a status line"
+    [ "$(tail -c 1 "$out" | od -An -c | tr -d ' ')" != '\n' ] || fail "a line break after the last status line"
+}
+
+# Runs the viewer as the nobody user when root (root may open any file), from a copy that
+# nobody can reach; as anyone else, as they are.
+run_unprivileged_and_interrupt() {
+    if [ "$(id -u)" -eq 0 ]; then
+        cp "$GRIDCASTER" "$work/gridcaster"
+        chmod -R a+rX "$work/gridcaster"
+        chmod a+rx "$work"
+        GRIDCASTER_COPY=$work/gridcaster run_and_interrupt setpriv --reuid=65534 --regid=65534 --clear-groups
+    else
+        run_and_interrupt
+    fi
 }
 
 # The report lines of the letters after A: the repository's textures or our fixtures.
@@ -156,33 +168,49 @@ all-undecodable)
     for letter in {A..Z}; do lines+=("gridcaster: cannot decode sprites/w$letter\\.bmp: .+"); done
     expect_stderr "${lines[@]}"
     ;;
-directory | fifo | dangling-link | device-link)
-    # Not a regular file: counts as absent, silently; nothing may block on opening it.
+directory | fifo | device-link | dangling-link | looping-link | no-permission)
+    # An existing name that cannot be opened as a file: the magenta stand-in and one line with
+    # the reason; nothing may block on opening it.
     make_sprites
     rm "$broken"
+    reason='not a regular file'
     case "$case_name" in
     directory) mkdir "$broken" ;;
     fifo) mkfifo "$broken" ;;
-    dangling-link) ln -s nowhere.bmp "$broken" ;;
     device-link) ln -s /dev/zero "$broken" ;;
+    dangling-link)
+        ln -s nowhere.bmp "$broken"
+        reason='No such file or directory \(a link to a missing file\)'
+        ;;
+    looping-link)
+        ln -s wA.bmp "$broken"
+        reason='Too many levels of symbolic links'
+        ;;
+    no-permission)
+        "$bmpwrite" "$broken" 128 128 24
+        chmod 200 "$broken"
+        reason='Permission denied'
+        ;;
     esac
-    run_and_interrupt
+    if [ "$case_name" = no-permission ]; then run_unprivileged_and_interrupt; else run_and_interrupt; fi
     expect_interrupted_run "${others[@]}"
-    expect_stderr "$headless"
+    expect_stderr "$headless" "gridcaster: cannot open sprites/wA\.bmp: $reason"
     ;;
 read-only)
-    # Loads normally. Root may open any file for writing, so as root the viewer runs as
-    # nobody, from a copy that nobody can reach.
+    # Loads normally.
     make_sprites
     chmod 444 "$broken"
-    if [ "$(id -u)" -eq 0 ]; then
-        cp "$GRIDCASTER" "$work/gridcaster"
-        chmod -R a+rX "$work"
-        GRIDCASTER_COPY=$work/gridcaster run_and_interrupt setpriv --reuid=65534 --regid=65534 --clear-groups
-    else
-        run_and_interrupt
-    fi
+    run_unprivileged_and_interrupt
     expect_interrupted_run 'sprites/wA\.bmp 384 div 3=128' "${others[@]}"
+    expect_stderr "$headless"
+    ;;
+small-stack)
+    # Texture records travel in place: start-up fits in a 128 KB stack.
+    make_sprites
+    run_and_interrupt prlimit --stack=131072
+    all=()
+    for letter in {A..Z}; do all+=("sprites/w$letter\\.bmp [0-9]+ div [1-4]=[0-9]+"); done
+    expect_interrupted_run "${all[@]}"
     expect_stderr "$headless"
     ;;
 one-by-one | palettised-8 | bits-16 | bits-32 | rle-8 | top-down | odd-size)
@@ -205,15 +233,15 @@ stdout-full)
     run_to_end dummy >/dev/full
     ended_status
     [ "$status" -eq 28 ] || fail "exit status $status, expected 28 (ENOSPC)"
-    expect_stderr "$headless"
+    expect_stderr "$headless" 'gridcaster: cannot write to standard output: No space left on device'
     ;;
 stdout-closed)
-    # Checked before SDL starts: nothing on stderr either.
+    # Checked before SDL starts: only the line that says so.
     make_sprites
     run_to_end dummy >&-
     ended_status
     [ "$status" -eq 9 ] || fail "exit status $status, expected 9 (EBADF)"
-    expect_stderr
+    expect_stderr 'gridcaster: cannot write to standard output: Bad file descriptor'
     ;;
 stdout-pipe-closed)
     # The reader takes the first bytes and goes away; a later write then fails.

@@ -73,7 +73,8 @@ std::vector<HOSTILE> HOSTILES() {
         PUT16(f, BITS, 64);
         cases.push_back({"depth 64", f, false});
     }
-    cases.push_back({"16384 wide, one row", BMP(16384, 1, 24), true});
+    cases.push_back({"4096 wide, one row", BMP(4096, 1, 24), true});
+    cases.push_back({"4097 wide, one row", BMP(4097, 1, 24), false});
     cases.push_back({"1-bit, wider than 128", BMP(130, 3, 1), true});
     cases.push_back({"4-bit, taller than 128, top-down", BMP(3, 130, 4, true), true});
     cases.push_back({"RLE8", BMP(20, 10, 8, false, true), true});

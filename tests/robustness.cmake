@@ -25,7 +25,8 @@ gc_gtest(robust_texture_test robust_texture_test.cpp fuzz/texture_input.cpp)
 
 # The bad-input runs of the real viewer, one test per case.
 foreach(case IN ITEMS no-sprites empty garbage bm-garbage truncated-header truncated-pixels
-        huge-header all-undecodable directory fifo dangling-link device-link read-only one-by-one
+        huge-header all-undecodable directory fifo dangling-link device-link looping-link
+        no-permission read-only small-stack one-by-one
         palettised-8 bits-16 bits-32 rle-8 top-down odd-size stdout-full stdout-closed
         stdout-pipe-closed no-such-driver)
     gc_shelltest(robust_badinput.${case} robust_badinput.sh ${case} $<TARGET_FILE:robust_bmpwrite>)

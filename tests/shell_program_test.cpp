@@ -266,10 +266,10 @@ TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
     // Back on the alternate screen, it is cleared at once, before the next frame's clear.
     const std::string s = PROG_STATUS;
     const std::string frames = "(" + XTERM_CLEAR + s + ")+";
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex(PROG_DIAGNOSTICS + XTERM_ENTER + frames + XTERM_LEAVE + XTERM_ENTER +
-                         XTERM_CLEAR + frames + "\r\nUser-requested quit\r\n" + XTERM_CLEAR + s + XTERM_LEAVE +
-                         s)))
+    EXPECT_TRUE(std::regex_match(text, std::regex(PROG_DIAGNOSTICS + XTERM_ENTER + frames +
+                                                  XTERM_LEAVE + XTERM_ENTER + XTERM_CLEAR + frames +
+                                                  "\r\nUser-requested quit\r\n" + XTERM_CLEAR + s +
+                                                  XTERM_LEAVE + s)))
         << text;
 }
 
@@ -280,7 +280,8 @@ TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
         int status;
         const char* line;
     } const CASES[] = {
-        {"/dev/full", ENOSPC, "gridcaster: cannot write to standard output: No space left on device\n"},
+        {"/dev/full", ENOSPC,
+         "gridcaster: cannot write to standard output: No space left on device\n"},
         {"closed before start", EBADF,
          "gridcaster: cannot write to standard output: Bad file descriptor\n"},
         {"pipe whose reader is closed", EPIPE, nullptr},
@@ -456,9 +457,9 @@ TEST_F(Program, WithoutADisplayTheRunEndsAndSaysWhatToDo) {
         } else {
             EXPECT_EQ(status, "exit 0") << errors;
             EXPECT_TRUE(running) << text;
-            EXPECT_NE(
-                errors.find("gridcaster: no window is shown: the video driver in use is offscreen\n"),
-                std::string::npos)
+            EXPECT_NE(errors.find(
+                          "gridcaster: no window is shown: the video driver in use is offscreen\n"),
+                      std::string::npos)
                 << errors;
         }
     }

@@ -58,14 +58,15 @@ out=$(cat "$work/escape.out")
 [[ $out =~ $'\n'$status_line$ ]] || fail "escape: the output does not end with a status line"
 grep -q "User-requested quit" "$work/escape.out" && fail "escape: printed the quit line"
 
-# Closing the window: one quit line, then the clear (a line break, as this is no terminal)
-# and the status line of the frame in which the request came.
+# Closing the window: one quit line on a line of its own, then the status line of the frame
+# in which the request came; the log holds no empty line.
 start close
 "$xclose" "$wid" || fail "close: xclose failed"
 finish close
 out=$(cat "$work/close.out")
-[[ $out =~ User-requested\ quit$'\n\n'$status_line$ ]] ||
+[[ $out =~ (^|$'\n')User-requested\ quit$'\n'$status_line$ ]] ||
     fail "close: the output does not end with the quit line and a status line"
+grep -qx '' "$work/close.out" && fail "close: an empty line in the log"
 [ "$(grep -c "User-requested quit" "$work/close.out")" -eq 1 ] || fail "close: not one quit line"
 [ "$(tail -c 1 "$work/close.out" | od -An -c | tr -d ' ')" != '\n' ] ||
     fail "close: a line break after the last status line"

@@ -1,9 +1,11 @@
 // Tests of texture loading and the bank: BMP files written by the test into a temporary
 // sprites/ folder, loaded in a child process whose stdout and stderr go to files.
+#include "app/signals.h"
 #include "textures/bank.h"
 #include "textures/texture.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -269,15 +271,35 @@ TEST_F(TextureFiles, TreatsAnUndecodableFileAsAbsentWithOneErrorLine) {
     }
 }
 
-TEST_F(TextureFiles, TreatsAMissingFileOrANonFileAsAbsentSilently) {
+TEST_F(TextureFiles, ANameThatCannotBeOpenedGivesItsReasonAndOnlyAMissingOneIsSilent) {
+    const std::string whole = BMP24(8, 8);
     struct CASE {
         const char* label;
         std::function<void(const fs::path&)> make;
+        const char* reason; // nullptr: silent
+        bool unprivileged = false;
+        bool fillDescriptors = false;
     };
+    auto file = [&](const fs::path& p) { WRITE(p.filename().c_str(), whole); };
     const CASE cases[] = {
-        {"missing", [](const fs::path&) {}},
-        {"directory", [](const fs::path& p) { fs::create_directory(p); }},
-        {"named pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }},
+        {"missing", [](const fs::path&) {}, nullptr},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere.bmp", p); },
+         "No such file or directory (a link to a missing file)"},
+        {"looping link", [](const fs::path& p) { fs::create_symlink("wA.bmp", p); },
+         "Too many levels of symbolic links"},
+        {"no read permission",
+         [&](const fs::path& p) {
+             file(p);
+             chmod(p.c_str(), 0200);
+         },
+         "Permission denied", true},
+        {"too many open files", file, "Too many open files", false, true},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+        {"named pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, "not a regular file"},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         "not a regular file"},
+        {"link to a directory", [](const fs::path& p) { fs::create_symlink(".", p); },
+         "not a regular file"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.label);
@@ -285,11 +307,48 @@ TEST_F(TextureFiles, TreatsAMissingFileOrANonFileAsAbsentSilently) {
         fs::remove_all(p);
         c.make(p);
         auto t = std::make_unique<TTEXTURE>();
+        const bool fill = c.fillDescriptors;
+        CAPTURED got = RUN(
+            [&] {
+                if (fill) {
+                    while (dup(0) >= 0) {
+                    }
+                }
+                LOADWALL("wA", *t);
+            },
+            t.get(), sizeof *t, c.unprivileged);
+        EXPECT_ABSENT(*t);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err,
+                  c.reason == nullptr
+                      ? ""
+                      : std::string("gridcaster: cannot open sprites/wA.bmp: ") + c.reason + "\n");
+        fs::remove_all(p);
+    }
+}
+
+TEST_F(TextureFiles, AnImageLargerThan4096OnASideIsRefusedBeforeDecoding) {
+    for (auto [w, h] : {std::pair{4097, 1}, std::pair{1, 4097}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        WRITE("wA.bmp", BMP24(w, h));
+        auto t = std::make_unique<TTEXTURE>();
         CAPTURED got = LOAD("wA", *t);
         EXPECT_ABSENT(*t);
         EXPECT_EQ(got.out, "");
-        EXPECT_EQ(got.err, "");
+        EXPECT_NE(got.err.find("sprites/wA.bmp: refused, wider or taller than 4096 pixels"),
+                  std::string::npos)
+            << got.err;
     }
+    // The largest that loads: 48 MB of pixels, of which the top-left 128 x 128 are used.
+    WRITE("wA.bmp", BMP24(4096, 4096));
+    auto t = std::make_unique<TTEXTURE>();
+    CAPTURED got = LOAD("wA", *t);
+    EXPECT_EQ(got.out, "sprites/wA.bmp 12288 div 3=4096\n");
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(t->W, 128);
+    EXPECT_EQ(t->H, 128);
+    EXPECT_EQ(t->PIX[127][127], COLOUR24(127, 127));
+    EXPECT_EQ(t->PIX[0][5], COLOUR24(0, 5));
 }
 
 namespace {
@@ -365,5 +424,64 @@ TEST_F(TextureFiles, BankSaysSoWhenNoTextureFileOpens) {
             EXPECT_ABSENT(SPR_WT[0][letter]);
             EXPECT_EQ(SPR_WT[1][letter].PIX[0][0], 0x007F007Fu);
         }
+    }
+}
+
+// All 26 files are there, yet none opens: the note gives the reason, not a missing folder.
+TEST_F(TextureFiles, BankNamesWhyNoneOfThePresentFilesOpened) {
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        WRITE(LETTER_PATH(letter).substr(8).c_str(), BMP24(2, 2));
+    }
+    struct {
+        const char* label;
+        std::function<void()> spoil;
+        const char* note;
+    } const cases[] = {
+        {"sprites/ cannot be searched", [&] { chmod(SPRITES().c_str(), 0644); },
+         "gridcaster: no wall textures loaded: sprites/ cannot be read: Permission denied\n"},
+        {"no file can be read",
+         [&] {
+             chmod(SPRITES().c_str(), 0755);
+             for (const auto& entry : fs::directory_iterator(SPRITES()))
+                 chmod(entry.path().c_str(), 0200);
+         },
+         "gridcaster: no wall textures loaded: opening sprites/wA.bmp failed: Permission "
+         "denied\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.spoil();
+        CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT, true);
+        EXPECT_EQ(got.out, "");
+        // One line per file, then the note.
+        EXPECT_EQ(LINES(got.err), 27u) << got.err;
+        EXPECT_EQ(got.err.find("gridcaster: cannot open sprites/wA.bmp: Permission denied\n"), 0u)
+            << got.err;
+        const size_t at = got.err.size() - std::min(got.err.size(), std::strlen(c.note));
+        EXPECT_EQ(got.err.substr(at), c.note) << got.err;
+    }
+    chmod(SPRITES().c_str(), 0755);
+}
+
+// Stand-in for SDL's handler, which turns a termination signal into a quit request.
+static void QUIT_REQUESTED(int) {}
+
+TEST_F(TextureFiles, ATerminationSignalEndsTheLoadingAtOnce) {
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        WRITE(LETTER_PATH(letter).substr(8).c_str(), BMP24(2, 2));
+    }
+    CAPTURED got = RUN(
+        [] {
+            std::signal(SIGTERM, QUIT_REQUESTED);
+            SYS_CATCHSTOPS();
+            raise(SIGTERM);
+            LOADWALLS();
+        },
+        SPR_WT, sizeof SPR_WT);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "");
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        EXPECT_ABSENT(SPR_WT[0][letter]);
+        EXPECT_EQ(SPR_WT[1][letter].PIX[0][0], 0x007F007Fu);
     }
 }

@@ -27,9 +27,6 @@ uint32_t TEX_LE32(const uint8_t* p) {
 constexpr uint32_t TEX_BI_RGB = 0;
 constexpr uint32_t TEX_BI_BITFIELDS = 3;
 
-// Run-length data can encode any area in a few bytes, so its area is bounded directly.
-constexpr int64_t TEX_MAXCOMPRESSEDAREA = int64_t{4096} * 4096;
-
 } // namespace
 
 int EXISTFILE(const char* path, std::string& why) {
@@ -113,11 +110,10 @@ const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
     if ((width * decodedBytes + 3) / 4 * 4 * height > TEX_MAXBYTES)
         return "refused, its decoded image would take more than 64 MiB (only the top-left "
                "128 x 128 pixels are used: crop it)";
+    // Run-length data may encode any area in a few bytes; the limits above bound it.
     if (compression == TEX_BI_RGB || compression == TEX_BI_BITFIELDS) {
         int64_t rowBytes = (width * bits + 31) / 32 * 4;
         if (offset + height * rowBytes > fileSize) return "the BMP pixel data is truncated";
-    } else if (width * height > TEX_MAXCOMPRESSEDAREA) {
-        return "the compressed BMP image is too large";
     }
     return nullptr;
 }
