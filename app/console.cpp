@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +35,12 @@ bool CON_CUT = false;
 
 // The last status line, for the main screen at shutdown.
 char CON_LAST[64] = {};
+
+// While the run is on the alternate screen, standard error (when it is the same terminal)
+// goes to an in-memory file instead, so that what libraries write there during the run is
+// not lost with that screen: CON_KEPTERR holds it, CON_MAINERR is the terminal.
+int CON_KEPTERR = -1;
+int CON_MAINERR = -1;
 
 // Result of a send that was given up after a termination signal.
 constexpr int CON_GAVEUP = -1;
@@ -98,22 +106,43 @@ void CON_TEXT(const char* data, size_t len) {
     CON_RAW(data, len);
 }
 
-// Writes a sequence from a signal handler or at exit: one attempt, not checked.
-void CON_SIGNALWRITE(const TERM_SEQ& seq) {
+// Writes a sequence from a signal handler or at exit: not checked, as nothing could be done.
+void CON_SIGNALWRITE(const TERM_SEQ& seq, int fd = 1) {
     size_t done = 0;
     while (done < seq.len) {
-        ssize_t n = write(1, seq.data + done, seq.len - done);
+        ssize_t n = write(fd, seq.data + done, seq.len - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
 }
 
+// Back on the main screen: standard error on the terminal again, with what was kept meanwhile.
+void CON_RESTOREERR() {
+    if (CON_MAINERR < 0) return;
+    dup2(CON_MAINERR, 2);
+    char buffer[512];
+    lseek(CON_KEPTERR, 0, SEEK_SET);
+    for (ssize_t n; (n = read(CON_KEPTERR, buffer, sizeof buffer)) > 0;) {
+        CON_SIGNALWRITE({buffer, static_cast<size_t>(n)}, 2);
+    }
+    lseek(CON_KEPTERR, 0, SEEK_SET);
+    ftruncate(CON_KEPTERR, 0);
+}
+
+// Standard error into the in-memory file while on the alternate screen.
+void CON_KEEPERR() {
+    if (CON_KEPTERR >= 0) dup2(CON_KEPTERR, 2);
+}
+
 // Ctrl-Z: back to the main screen before stopping; on continuing, the alternate screen
 // again, cleared for the next status line.
 void CON_ONSTOP(int) {
     const int saved = errno;
-    if (CON_ONALT) CON_SIGNALWRITE(CON_CAPS.leave);
+    if (CON_ONALT) {
+        CON_SIGNALWRITE(CON_CAPS.leave);
+        CON_RESTOREERR();
+    }
     signal(SIGTSTP, SIG_DFL);
     sigset_t tstp;
     sigemptyset(&tstp);
@@ -126,6 +155,7 @@ void CON_ONSTOP(int) {
     if (CON_ONALT) {
         CON_SIGNALWRITE(CON_CAPS.enter);
         CON_SIGNALWRITE(CON_CAPS.clear);
+        CON_KEEPERR();
     }
     errno = saved;
 }
@@ -133,7 +163,9 @@ void CON_ONSTOP(int) {
 // A program that ends through exit() elsewhere (the X library on a lost display) leaves
 // the terminal on its main screen.
 void CON_ATEXIT() {
-    if (CON_ONALT) CON_SIGNALWRITE(CON_CAPS.leave);
+    if (!CON_ONALT) return;
+    CON_SIGNALWRITE(CON_CAPS.leave);
+    CON_RESTOREERR();
     CON_ONALT = 0;
 }
 
@@ -142,6 +174,14 @@ void CON_ENTERALT() {
     if (CON_CUT) return;
     CON_ONALT = 1;
     std::atexit(CON_ATEXIT);
+    struct stat out {
+    }, err{};
+    if (fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISCHR(err.st_mode) &&
+        out.st_rdev == err.st_rdev) {
+        CON_KEPTERR = memfd_create("gridcaster-stderr", MFD_CLOEXEC);
+        CON_MAINERR = CON_KEPTERR >= 0 ? fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+        if (CON_MAINERR >= 0) CON_KEEPERR();
+    }
     struct sigaction before {};
     if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
         signal(SIGTSTP, CON_ONSTOP);
@@ -193,6 +233,7 @@ void CON_FINISH() {
     if (!CON_ONALT) return;
     CON_RAW(CON_CAPS.leave.data, CON_CAPS.leave.len);
     CON_ONALT = 0;
+    CON_RESTOREERR();
     CON_RAW(CON_LAST, std::strlen(CON_LAST));
 }
 

@@ -21,3 +21,6 @@ gc_shelltest(shell_window_presentation window_presentation.sh)
 
 # An 8-bit display: no window in either presentation, status 1 and SDL's error.
 gc_shelltest(shell_window_8bit window_8bit.sh)
+
+gc_shelltest(shell_lostdisplay_test with-xvfb.sh
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_lostdisplay_test.sh)

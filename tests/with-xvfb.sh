@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs a command against a private Xvfb server: picks a free display itself (-displayfd),
-# exports DISPLAY, and stops the server afterwards. Usage: with-xvfb.sh command args...
+# exports DISPLAY (and the server's XVFB_PID), and stops it afterwards.
+# Usage: with-xvfb.sh command args...
 # The screen is 640 x 480 at 24 bits unless GC_XVFB_SCREEN names another (e.g. 1280x1024x24).
 set -euo pipefail
 fifo_dir=$(mktemp -d)
@@ -15,6 +16,8 @@ cleanup() {
 trap cleanup EXIT
 read -r -t 20 display <"$fifo_dir/display" || { echo "Xvfb did not start:" >&2; cat "$fifo_dir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display"
+# For a test that takes the display away under the viewer.
+export XVFB_PID=$xvfb_pid
 unset SDL_VIDEODRIVER GC_XVFB_SCREEN
 status=0
 "$@" || status=$?
