@@ -174,8 +174,8 @@ void CON_ENTERALT() {
     if (CON_CUT) return;
     CON_ONALT = 1;
     std::atexit(CON_ATEXIT);
-    struct stat out {
-    }, err{};
+    struct stat out {};
+    struct stat err {};
     if (fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISCHR(err.st_mode) &&
         out.st_rdev == err.st_rdev) {
         CON_KEPTERR = memfd_create("gridcaster-stderr", MFD_CLOEXEC);
