@@ -6,7 +6,8 @@
 # Usage: tools/screenshots.sh [BUILD-DIR]   (default: build; the viewer must be built)
 #
 # The camera moves only by keys, a fixed step per frame, so the script counts frames: with
-# standard output not a terminal, the viewer writes a line break before every status line.
+# standard output not a terminal, each frame from the second on ends the status line before
+# it with a line break, right after its pause.
 # Each key goes down and up early in the viewer's 30 ms pause, so it is held for an exact
 # number of frames, and the pose, and with it the picture, is the same on every run.
 set -euo pipefail
@@ -65,9 +66,10 @@ cd "$root"
 pid=$!
 exec 3<"$work/console"
 
-# seen: frames finished so far, one per line break after the texture report lines.
+# seen: frames finished so far: the first frame, then one per line break after the texture
+# report lines.
 # boundary_at: when the line break of frame "seen" was read, if it was waited for.
-seen=0
+seen=1
 boundary_at=0
 next_line() {
     local line start
