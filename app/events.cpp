@@ -8,7 +8,6 @@
 #include <cstring>
 
 uint8_t KEYPRESS[SDLK_LAST] = {};
-bool SYS_CYCLE = true;
 
 namespace {
 

@@ -9,10 +9,6 @@
 // 255 held for 253 frames or more. Readers treat any value above 0 as "held".
 extern uint8_t KEYPRESS[SDLK_LAST];
 
-// Run flag of the frame loop. Starts true; cleared here on Escape or a quit request, and
-// never set again.
-extern bool SYS_CYCLE;
-
 // Drains all pending events through SYS_EVENT, then advances the held keys' counters.
 void WINDOWEVENTS();
 

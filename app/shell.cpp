@@ -17,6 +17,7 @@
 #include <string>
 
 SDL_Surface* SYS_SCREEN = nullptr;
+bool SYS_CYCLE = true;
 SDL_Event* SYS_EVENT = nullptr;
 float ST = 0;
 

@@ -2,15 +2,14 @@
 // Owns the video surface, the event record and the frame-rate figure.
 #pragma once
 
+#include "render/screen.h"
+
 #include <SDL.h>
 #include <cstdint>
 
-// Screen geometry: 400 columns by 300 rows, fixed.
-constexpr int SYS_WIDTH = 400;
-constexpr int SYS_HEIGHT = 300;
-
-// The window's 400 x 300 software surface with 4 bytes per pixel. Owned by SDL.
-extern SDL_Surface* SYS_SCREEN;
+// Run flag of the frame loop. Starts true; cleared by the event pump on Escape or a quit
+// request, and never set again.
+extern bool SYS_CYCLE;
 
 // The one event record that every poll fills.
 extern SDL_Event* SYS_EVENT;

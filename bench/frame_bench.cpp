@@ -3,6 +3,7 @@
 #include "app/events.h"
 #include "app/shell.h"
 #include "render/columns.h"
+#include "render/frame.h"
 #include "render/raycast.h"
 #include "textures/bank.h"
 #include "world/camera.h"

@@ -1,8 +1,7 @@
-// Ray casting: derives the camera plane, marches each column's ray through the grid and
-// measures the wall distance perpendicular to the camera plane.
+// The ray march: the frame's 400 rays cast four at a time in the compiler's portable vector
+// types, two groups of four side by side, each lane exactly the one-ray loop of RC_CAST.
 #include "render/raycast.h"
 
-#include "render/columns.h"
 #include "world/camera.h"
 #include "world/map.h"
 
@@ -13,9 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-float CAM_PLX = 0;
-float CAM_PLY = 0;
-float ZBUFFERMDW = 0;
 RC_RAY RC_RAYS[RC_COLUMNS];
 
 float SQRT3(float x) {
@@ -25,60 +21,6 @@ float SQRT3(float x) {
     float y = std::bit_cast<float>(i);
     y = y * (1.5f - half * y * y);
     return 1.0f / y;
-}
-
-RC_RAY RC_CAST(float cameraX) {
-    const float posX = CAM_X;
-    const float posY = CAM_Y;
-    float rayDirX = cameraX * CAM_PLX + CAM_VX;
-    float rayDirY = cameraX * CAM_PLY + CAM_VY;
-    int8_t mapX = static_cast<int8_t>(static_cast<int>(posX));
-    int8_t mapY = static_cast<int8_t>(static_cast<int>(posY));
-    if (rayDirY == 0) rayDirY = 0.00001f;
-    if (rayDirX == 0) rayDirX = 0.00001f;
-
-    const float a = rayDirX * rayDirX;
-    const float b = rayDirY * rayDirY;
-    const float deltaDistX = SQRT3(1.0f + b / a);
-    const float deltaDistY = SQRT3(1.0f + a / b);
-
-    int stepX, stepY;
-    float sideDistX, sideDistY;
-    if (rayDirX < 0) {
-        stepX = -1;
-        sideDistX = (posX - mapX) * deltaDistX;
-    } else {
-        stepX = 1;
-        sideDistX = (mapX + 1 - posX) * deltaDistX;
-    }
-    if (rayDirY < 0) {
-        stepY = -1;
-        sideDistY = (posY - mapY) * deltaDistY;
-    } else {
-        stepY = 1;
-        sideDistY = (mapY + 1 - posY) * deltaDistY;
-    }
-
-    // March until a wall cell; on a tie the ray steps in y. The camera's own cell is never
-    // tested, so a camera inside a wall cell sees past it.
-    int side = 0;
-    do {
-        if (sideDistX < sideDistY) {
-            sideDistX += deltaDistX;
-            mapX = static_cast<int8_t>(mapX + stepX);
-            side = 0;
-        } else {
-            sideDistY += deltaDistY;
-            mapY = static_cast<int8_t>(mapY + stepY);
-            side = 1;
-        }
-        assert(mapX >= 0 && mapX < MAP_SIZE && mapY >= 0 && mapY < MAP_SIZE);
-    } while (!MAP_BWALLS[MAP_CGRID[mapX][mapY]]);
-
-    float perpDist = side == 0 ? (mapX - posX + (1 - stepX) / 2) / rayDirX
-                               : (mapY - posY + (1 - stepY) / 2) / rayDirY;
-    if (perpDist < 0.001f) perpDist = 0.001f;
-    return RC_RAY{MAP_CGRID[mapX][mapY], mapX, mapY, side, perpDist, rayDirX, rayDirY};
 }
 
 namespace {
@@ -147,7 +89,8 @@ struct RC_FOUR {
     RC_V4I hitCell, side;
 };
 
-// Steps 1 to 5 of the ray for the four columns at cameraX[0 ... 3].
+// Aims the rays of the four columns at cameraX[0 ... 3]: their directions (a zero
+// component made 0.00001), the ray lengths between grid lines and to the first grid lines.
 void RC_AIM4(const float* cameraX, RC_FOUR& f) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
@@ -189,6 +132,14 @@ void RC_AIM4(const float* cameraX, RC_FOUR& f) {
 // One step of the march for four rays in lock step: a lane whose ray has met a wall gets
 // zero steps and zero lengths and is parked on a cell that is never a wall, so it stays
 // put while the others go on, and the step tests its four cells with one branch.
+//
+// Each lane lands on the cell RC_CAST lands on. Its side distances start from the same
+// operations and grow by the same additions in the same order, so they are the same
+// singles at every step; the step is in x exactly where sideDistX < sideDistY, the strict
+// comparison of the one-ray loop, so on a tie it goes in y as that loop does. The lane
+// stops at the first wall cell after its first step, as the loop's test at the end of
+// each step does, and a parked lane's additions of +0 and zero cell steps change nothing
+// that RC_LAND4 reads.
 inline void RC_STEP4(RC_FOUR& f, unsigned& going) {
     const RC_V4I inX = f.sideDistX < f.sideDistY;
     // A lane adds its length or +0, which leaves its (never negative) sum as it is.
@@ -213,8 +164,8 @@ inline void RC_STEP4(RC_FOUR& f, unsigned& going) {
     f.cellStepY &= kept;
 }
 
-// Step 6, the march, for two groups of four rays side by side, so that the two chains of
-// additions overlap. A group that has finished steps on with all its rays parked.
+// The march for two groups of four rays side by side, so that the two chains of additions
+// overlap. A group that has finished steps on with all its rays parked.
 void RC_MARCH8(RC_FOUR& f, RC_FOUR& g) {
     unsigned goingF = 0xF, goingG = 0xF;
     do {
@@ -223,8 +174,9 @@ void RC_MARCH8(RC_FOUR& f, RC_FOUR& g) {
     } while ((goingF | goingG) != 0);
 }
 
-// Steps 7 to 9 for the four rays, into out[0 ... 3]; returns their distances.
-RC_V4F RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
+// Where the four rays landed, into out[0 ... 3]: the wall cell, its character and the
+// perpendicular distance, at least 0.001.
+void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
     // The cell's x and y from its flat index: the division of two exact small whole
@@ -249,16 +201,13 @@ RC_V4F RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
                         f.rayDirX[l],
                         f.rayDirY[l]};
     }
-    return perpDist;
 }
 
 } // namespace
 
 void RC_CASTALL() {
-    ZBUFFERMDW = 0;
     RC_WALLFLAGS();
-    CAM_PLX = -CAM_VY * CAM_FOV;
-    CAM_PLY = CAM_FOV * CAM_VX;
+    CAM_PLANE();
     // Each column's cameraX: -1, then 0.005 added column by column.
     static const auto cameraX = [] {
         std::array<float, RC_COLUMNS> x{};
@@ -272,15 +221,5 @@ void RC_CASTALL() {
     RC_FOUR four[RC_COLUMNS / 4];
     for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_AIM4(&cameraX[4 * g], four[g]);
     for (int g = 0; g < RC_COLUMNS / 4; g += 2) RC_MARCH8(four[g], four[g + 1]);
-    RC_V4F farthest = RC_SPLAT(0);
-    for (int g = 0; g < RC_COLUMNS / 4; ++g) {
-        const RC_V4F perpDist = RC_LAND4(four[g], &RC_RAYS[4 * g]);
-        farthest = perpDist > farthest ? perpDist : farthest;
-    }
-    for (int l = 0; l < 4; ++l) ZBUFFERMDW = std::max(ZBUFFERMDW, farthest[l]);
-}
-
-void DRAW_RC() {
-    RC_CASTALL();
-    DRAW_COLUMNS(RC_RAYS, CAM_X, CAM_Y);
+    for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_LAND4(four[g], &RC_RAYS[4 * g]);
 }

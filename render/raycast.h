@@ -2,14 +2,9 @@
 // grid line to grid line until it meets a wall cell, with an approximate square root.
 #pragma once
 
-#include "app/shell.h"
+#include "render/screen.h"
 
 #include <cstdint>
-
-// Camera plane: the direction turned by +90 degrees and scaled by CAM_FOV, recomputed at
-// the start of every frame.
-extern float CAM_PLX;
-extern float CAM_PLY;
 
 // One ray per screen column.
 constexpr int RC_COLUMNS = SYS_WIDTH;
@@ -27,23 +22,13 @@ struct RC_RAY {
     float rayDirY;
 };
 
-// The largest perpendicular wall distance of the last frame.
-extern float ZBUFFERMDW;
-
-// The rays of the last frame, column 0 (left edge) first.
+// The rays of the last frame cast by RC_CASTALL, column 0 (left edge) first.
 extern RC_RAY RC_RAYS[RC_COLUMNS];
 
 // Approximate square root: the bit-trick reciprocal root with one Newton step, inverted.
 // Slightly above the true root (by at most about two parts in a thousand).
 float SQRT3(float x);
 
-// Casts the ray at cameraX (-1 left edge ... +1 right edge) from the camera's position,
-// through the plane CAM_PLX, CAM_PLY.
-RC_RAY RC_CAST(float cameraX);
-
-// The ray half of a frame: sets the camera plane, casts the 400 rays (the same rays as
-// RC_CAST, four at a time) into RC_RAYS and sets ZBUFFERMDW. Draws nothing.
+// The ray half of a frame: sets the camera plane and casts the 400 rays into RC_RAYS, the
+// same rays as RC_CAST gives one at a time, four at a time. Draws nothing.
 void RC_CASTALL();
-
-// Draws one frame into the surface: RC_CASTALL, then the column drawing from RC_RAYS.
-void DRAW_RC();

@@ -2,6 +2,7 @@
 // textures in the bank whose every texel names its shade, column and row.
 #include "app/shell.h"
 #include "render/columns.h"
+#include "render/frame.h"
 #include "render/raycast.h"
 #include "tests/harness.h"
 #include "textures/bank.h"

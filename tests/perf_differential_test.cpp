@@ -1,8 +1,10 @@
-// Differential test of the frame: the straightforward renderer, one ray and one pixel at a
-// time, kept here as the reference, against DRAW_RC and DRAW_COLUMN for thousands of poses.
+// Differential test of the frame: every way of drawing it that the processor runs, against
+// the reference renderer (one ray and one column at a time), for thousands of poses.
 #include "app/shell.h"
 #include "render/columns.h"
+#include "render/frame.h"
 #include "render/raycast.h"
+#include "render/reference.h"
 #include "tests/harness.h"
 #include "textures/bank.h"
 #include "world/camera.h"
@@ -20,64 +22,7 @@
 
 namespace {
 
-// ---- The reference: the ray march and the column loop as first written. ----
-
-float REF_SQRT3(float x) {
-    float half = 0.5f * x;
-    uint32_t i = std::bit_cast<uint32_t>(x);
-    i = 0x5F3759DF - (i >> 1);
-    float y = std::bit_cast<float>(i);
-    y = y * (1.5f - half * y * y);
-    return 1.0f / y;
-}
-
-RC_RAY REF_CAST(float cameraX, float plX, float plY) {
-    const float posX = CAM_X;
-    const float posY = CAM_Y;
-    float rayDirX = cameraX * plX + CAM_VX;
-    float rayDirY = cameraX * plY + CAM_VY;
-    int8_t mapX = static_cast<int8_t>(static_cast<int>(posX));
-    int8_t mapY = static_cast<int8_t>(static_cast<int>(posY));
-    if (rayDirY == 0) rayDirY = 0.00001f;
-    if (rayDirX == 0) rayDirX = 0.00001f;
-    const float a = rayDirX * rayDirX;
-    const float b = rayDirY * rayDirY;
-    const float deltaDistX = REF_SQRT3(1.0f + b / a);
-    const float deltaDistY = REF_SQRT3(1.0f + a / b);
-    int stepX, stepY;
-    float sideDistX, sideDistY;
-    if (rayDirX < 0) {
-        stepX = -1;
-        sideDistX = (posX - mapX) * deltaDistX;
-    } else {
-        stepX = 1;
-        sideDistX = (mapX + 1 - posX) * deltaDistX;
-    }
-    if (rayDirY < 0) {
-        stepY = -1;
-        sideDistY = (posY - mapY) * deltaDistY;
-    } else {
-        stepY = 1;
-        sideDistY = (mapY + 1 - posY) * deltaDistY;
-    }
-    int side = 0;
-    do {
-        if (sideDistX < sideDistY) {
-            sideDistX += deltaDistX;
-            mapX = static_cast<int8_t>(mapX + stepX);
-            side = 0;
-        } else {
-            sideDistY += deltaDistY;
-            mapY = static_cast<int8_t>(mapY + stepY);
-            side = 1;
-        }
-    } while (!MAP_BWALLS[MAP_CGRID[mapX][mapY]]);
-    float perpDist = side == 0 ? (mapX - posX + (1 - stepX) / 2) / rayDirX
-                               : (mapY - posY + (1 - stepY) / 2) / rayDirY;
-    if (perpDist < 0.001f) perpDist = 0.001f;
-    return RC_RAY{MAP_CGRID[mapX][mapY], mapX, mapY, side, perpDist, rayDirX, rayDirY};
-}
-
+// The reference frame: what the reference renderer draws, with the rays it casts.
 struct REF_FRAME {
     uint32_t pixel[COL_HEIGHT][COL_WIDTH];
     int16_t depth[COL_WIDTH][COL_HEIGHT + 1];
@@ -85,55 +30,25 @@ struct REF_FRAME {
     float mdw;
 };
 
-void REF_COLUMN(REF_FRAME& f, int c, uint8_t hit, int side, float perpDist, float rayDirX,
-                float rayDirY, float posX, float posY) {
-    const int16_t depth = static_cast<int16_t>(100 * perpDist);
-    for (int r = 0; r <= COL_HEIGHT; ++r) f.depth[c][r] = depth;
-    if (hit == '[') {
-        for (int r = 0; r < COL_HEIGHT; ++r) f.pixel[r][c] = r <= COL_HORIZON ? MAP_CC : MAP_FC;
-        return;
-    }
-    const TTEXTURE& tex = SPR_WT[side][hit - 'A'];
-    const int32_t lineH = static_cast<int32_t>(300 / perpDist);
-    const int32_t lift = static_cast<int32_t>(CAM_Z / perpDist * 1.25f);
-    const int32_t start = COL_HORIZON - lineH + lift;
-    const int32_t top = start < 0 ? 0 : start;
-    const int32_t bottom = std::min(start + lineH, COL_HEIGHT - 1);
-    float wallX = side == 1 ? posX + perpDist * rayDirX : posY + perpDist * rayDirY;
-    wallX = wallX - static_cast<int32_t>(wallX);
-    const int32_t W = tex.W;
-    const int32_t H = tex.H;
-    int32_t texX = static_cast<int32_t>(W * wallX);
-    if ((side == 1 && rayDirY > 0) || (side == 0 && rayDirX < 0)) texX = W - texX - 1;
-    texX = std::clamp(texX, 0, W - 1);
-    const float step = static_cast<float>(H) / static_cast<float>(lineH + 1);
-    float texPos = start < 0 ? static_cast<float>(-start) * step : 0.0f;
-    for (int r = 0; r < COL_HEIGHT; ++r) {
-        uint32_t pixel;
-        if (r < top) {
-            pixel = MAP_CC;
-        } else if (r > bottom) {
-            pixel = MAP_FC;
-        } else {
-            const int32_t texY = std::clamp(static_cast<int32_t>(texPos), 0, H - 1);
-            pixel = tex.PIX[texX][texY];
-            texPos = texPos + step;
-        }
-        f.pixel[r][c] = pixel;
-    }
-}
+void POISON();
 
-// The reference frame for the current camera (as DRAW_RC derives the plane).
-void REF_DRAW(REF_FRAME& f) {
-    const float plX = -CAM_VY * CAM_FOV;
-    const float plY = CAM_FOV * CAM_VX;
-    f.mdw = 0;
+// Draws the current pose with the reference renderer and keeps its frame in f.
+void REF_FRAMEOF(REF_FRAME& f) {
+    const COL_KIND picked = COL_PICKED;
+    COL_USE(COL_REFERENCE);
+    POISON();
+    DRAW_RC();
+    COL_USE(picked);
+    for (int r = 0; r < COL_HEIGHT; ++r) {
+        std::memcpy(f.pixel[r],
+                    static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch,
+                    sizeof f.pixel[r]);
+    }
+    std::memcpy(f.depth, ZBUFFER, sizeof f.depth);
+    f.mdw = ZBUFFERMDW;
     float cameraX = -1.0f;
     for (int c = 0; c < COL_WIDTH; ++c) {
-        const RC_RAY ray = REF_CAST(cameraX, plX, plY);
-        f.ray[c] = ray;
-        if (ray.perpDist > f.mdw) f.mdw = ray.perpDist;
-        REF_COLUMN(f, c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X, CAM_Y);
+        f.ray[c] = RC_CAST(cameraX);
         cameraX = cameraX + 0.005f;
     }
 }
@@ -279,6 +194,7 @@ class PerfDifferential : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         TEST_START(TEST_SOURCEDIR());
+        saved_pick = COL_PICKED;
         saved.reset(new TTEXTURE[2 * SPR_LETTERS]);
         std::copy(&SPR_WT[0][0], &SPR_WT[0][0] + 2 * SPR_LETTERS, saved.get());
     }
@@ -286,54 +202,44 @@ class PerfDifferential : public ::testing::Test {
         std::copy(saved.get(), saved.get() + 2 * SPR_LETTERS, &SPR_WT[0][0]);
         saved.reset();
     }
-    void TearDown() override { CAM_PLACE(1.5f, 1.5f, 0); }
+    void TearDown() override {
+        CAM_PLACE(1.5f, 1.5f, 0);
+        COL_USE(saved_pick);
+    }
     static inline std::unique_ptr<TTEXTURE[]> saved;
+    // The variant picked at start-up, which the viewer draws with.
+    static inline COL_KIND saved_pick = COL_REFERENCE;
 };
 
 // Every pose, with two arrangements of the texture sizes (so every size lands on the
-// border walls once): DRAW_RC gives the reference's rays, ZBUFFERMDW, pixels and depths
-// bit for bit, with and without its AVX2 paths, and so do RC_CAST and DRAW_COLUMN, one
-// column at a time.
-TEST_F(PerfDifferential, FramesMatchTheStraightforwardRenderer) {
+// border walls once): each variant the processor runs gives the reference's pixels,
+// depths and largest distance bit for bit, and the fast ones the reference's rays.
+TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
     const std::vector<POSE> poses = POSES();
     auto ref = std::make_unique<REF_FRAME>();
     std::mt19937 rng(7);
-    int checked = 0;
     for (int shift : {0, 5}) {
         FILL_BANK(shift, rng);
         for (const POSE& pose : poses) {
             SCOPED_TRACE(DESCRIBE(pose) + " bank shift " + std::to_string(shift));
             PLACE(pose);
-            REF_DRAW(*ref);
-
-            POISON();
-            DRAW_RC();
-            ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
-            for (int c = 0; c < COL_WIDTH; ++c) {
-                ASSERT_TRUE(SAME_RAY(RC_RAYS[c], ref->ray[c])) << "ray of column " << c;
-            }
-            ASSERT_EQ(DIFFER(*ref), "") << "DRAW_RC";
-            // The same frame through the paths for processors without AVX2.
-            if (COL_AVX2) {
-                COL_AVX2 = false;
+            REF_FRAMEOF(*ref);
+            for (int k = 0; k < COL_KINDS; ++k) {
+                const COL_VARIANT& v = COL_VARIANTS[k];
+                if (!v.runs) continue;
+                SCOPED_TRACE(v.name);
+                COL_USE(static_cast<COL_KIND>(k));
                 POISON();
                 DRAW_RC();
-                COL_AVX2 = true;
-                ASSERT_EQ(DIFFER(*ref), "") << "DRAW_RC without AVX2";
+                COL_USE(saved_pick);
+                ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
+                if (v.tile != nullptr) {
+                    for (int c = 0; c < COL_WIDTH; ++c) {
+                        ASSERT_TRUE(SAME_RAY(RC_RAYS[c], ref->ray[c])) << "ray of column " << c;
+                    }
+                }
+                ASSERT_EQ(DIFFER(*ref), "");
             }
-
-            // The one-column paths, on every fourth pose.
-            if (checked++ % 4 != 0) continue;
-            POISON();
-            float cameraX = -1.0f;
-            for (int c = 0; c < COL_WIDTH; ++c) {
-                const RC_RAY ray = RC_CAST(cameraX);
-                ASSERT_TRUE(SAME_RAY(ray, ref->ray[c])) << "RC_CAST of column " << c;
-                DRAW_COLUMN(c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X,
-                            CAM_Y);
-                cameraX = cameraX + 0.005f;
-            }
-            ASSERT_EQ(DIFFER(*ref), "") << "DRAW_COLUMN";
         }
     }
 }
@@ -350,7 +256,7 @@ TEST_F(PerfDifferential, SteppedFramesMatch) {
                   std::clamp(CAM_Y + CAM_VY / 10.0f, CAM_MIN, CAM_MAX),
                   static_cast<uint16_t>((CAM_DIR + 5) % 360));
         SCOPED_TRACE("frame " + std::to_string(frame));
-        REF_DRAW(*ref);
+        REF_FRAMEOF(*ref);
         DRAW_RC();
         ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
         ASSERT_EQ(DIFFER(*ref), "");

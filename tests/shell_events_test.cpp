@@ -1,6 +1,7 @@
 // Tests of the event pump and the key-state table: events pushed into SDL's queue under the
 // dummy video driver, one WINDOWEVENTS call standing for one frame.
 #include "app/events.h"
+#include "app/shell.h"
 #include "tests/harness.h"
 #include "tests/shell_child.h"
 

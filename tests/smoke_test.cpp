@@ -1,6 +1,8 @@
 // Smoke test of the shared harness: the viewer starts under the dummy driver and draws
 // one frame.
 #include "app/shell.h"
+#include "render/depth.h"
+#include "render/frame.h"
 #include "render/raycast.h"
 #include "tests/harness.h"
 

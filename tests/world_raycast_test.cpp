@@ -2,7 +2,10 @@
 // of the edge cases (a zero direction component, a wall closer than the distance floor), the
 // frame's largest distance, and a sweep of poses in which every ray must end on a wall cell.
 #include "app/events.h"
+#include "render/depth.h"
+#include "render/frame.h"
 #include "render/raycast.h"
+#include "render/reference.h"
 #include "tests/harness.h"
 #include "world/camera.h"
 #include "world/map.h"

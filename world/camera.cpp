@@ -4,7 +4,7 @@
 
 #include "app/events.h"
 #include "app/shell.h"
-#include "render/raycast.h"
+#include "render/frame.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -15,10 +15,13 @@ float CAM_Y = 1.5f;
 uint16_t CAM_DIR = 0;
 float CAM_VX = 1.0f;
 float CAM_VY = 0.0f;
+float CAM_PLX = 0;
+float CAM_PLY = 0;
 
 namespace {
 
-// The degree-to-radian factor as written (ten significant digits), in double precision.
+// The degree-to-radian factor to ten significant digits, in double precision; the
+// directions, and so every frame, depend on exactly this figure.
 constexpr double CAM_DEG = 0.0174532925;
 
 void CAM_DIRECTION() {
@@ -33,6 +36,11 @@ void CAM_PLACE(float x, float y, uint16_t dir) {
     CAM_Y = y;
     CAM_DIR = static_cast<uint16_t>(dir % 360);
     CAM_DIRECTION();
+}
+
+void CAM_PLANE() {
+    CAM_PLX = -CAM_VY * CAM_FOV;
+    CAM_PLY = CAM_FOV * CAM_VX;
 }
 
 void CAM_STEP() {

@@ -12,6 +12,10 @@ extern uint16_t CAM_DIR;
 // Unit direction vector, recomputed from CAM_DIR at every step.
 extern float CAM_VX;
 extern float CAM_VY;
+// Camera plane: the direction turned by +90 degrees and scaled by CAM_FOV, recomputed by
+// CAM_PLANE at the start of every frame.
+extern float CAM_PLX;
+extern float CAM_PLY;
 // Length of the camera plane relative to the direction (about 77 degrees across).
 inline constexpr float CAM_FOV = 0.8f;
 // Eye-height figure: 120 puts the eye at half the wall height.
@@ -23,6 +27,10 @@ inline constexpr float CAM_MAX = 64.999f;
 // Puts the camera at (x, y) with heading dir and recomputes the direction vector.
 // For tests, benchmarks and tools; the viewer itself starts at (1.5, 1.5), heading 0.
 void CAM_PLACE(float x, float y, uint16_t dir);
+
+// Derives the camera plane from the direction vector; the renderer calls it at the start
+// of every frame.
+void CAM_PLANE();
 
 // The camera half of a frame: turn 5 degrees per frame on the left or right arrow,
 // recompute the direction, walk a tenth of a cell on the up or down arrow, keep the

@@ -1,0 +1,36 @@
+// Depth buffer: each column's 301 entries written as one contiguous run of stores, and the
+// running largest distance of the frame.
+#include "render/depth.h"
+
+#include <cassert>
+#include <cstring>
+
+int16_t ZBUFFER[SYS_WIDTH][SYS_HEIGHT + 1];
+float ZBUFFERMDW = 0;
+
+// The plain stores go 32 bytes at a time where the processor has AVX2 (the compiler builds
+// both versions and picks one at start-up).
+#if defined(__x86_64__) && defined(__SSE2__)
+#define ZB_WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZB_WIDE_STORES
+#endif
+
+void ZB_START() {
+    ZBUFFERMDW = 0;
+}
+
+// The last store of the column overlaps its neighbour with the same value.
+ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
+    assert(c >= 0 && c < SYS_WIDTH);
+    typedef int16_t ZB_V16S __attribute__((vector_size(32)));
+    constexpr int LANES = 16;
+    constexpr int ENTRIES = SYS_HEIGHT + 1;
+    const auto depth = static_cast<int16_t>(100 * perpDist);
+    int16_t* entry = ZBUFFER[c];
+    ZB_V16S fill;
+    for (int l = 0; l < LANES; ++l) fill[l] = depth;
+    for (int r = 0; r + LANES <= ENTRIES; r += LANES) std::memcpy(entry + r, &fill, sizeof fill);
+    std::memcpy(entry + ENTRIES - LANES, &fill, sizeof fill);
+    if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
+}

@@ -1,0 +1,21 @@
+// Depth buffer: the depth of every pixel of the frame in hundredths of a cell, and the
+// frame's largest wall distance.
+#pragma once
+
+#include "render/screen.h"
+
+#include <cstdint>
+
+// Depth of every pixel of each column (rows 0 ... 299) and of the column itself (row 300),
+// in hundredths of a cell: all 301 entries of a column hold trunc(100 * perpDist).
+extern int16_t ZBUFFER[SYS_WIDTH][SYS_HEIGHT + 1];
+
+// The largest perpendicular wall distance of the last frame.
+extern float ZBUFFERMDW;
+
+// Starts a frame's depths: the largest distance so far is 0.
+void ZB_START();
+
+// Column c's ray met its wall at perpendicular distance perpDist: all 301 depth entries of
+// the column, and the frame's largest distance if this one is larger.
+void ZB_COLUMN(int c, float perpDist);

@@ -1,0 +1,57 @@
+// The frame: a small table of the ways of drawing it, checked against the processor once
+// at start-up, and the frame drawn through the one picked.
+#include "render/frame.h"
+
+#include "render/columns.h"
+#include "render/reference.h"
+#include "world/camera.h"
+
+#include <cassert>
+
+namespace {
+
+bool COL_HASAVX2() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+#if defined(__x86_64__)
+constexpr COL_TILEFN COL_AVX2TILE = COL_TILE_AVX2;
+#else
+constexpr COL_TILEFN COL_AVX2TILE = nullptr;
+#endif
+
+} // namespace
+
+const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
+    {"reference", nullptr, true},
+    {"portable", COL_TILE_PORTABLE, true},
+    {"avx2", COL_AVX2TILE, COL_HASAVX2()},
+};
+
+COL_KIND COL_PICKED = [] {
+    COL_KIND best = COL_REFERENCE;
+    for (int k = 0; k < COL_KINDS; ++k) {
+        if (COL_VARIANTS[k].runs) best = static_cast<COL_KIND>(k);
+    }
+    return best;
+}();
+
+void COL_USE(COL_KIND k) {
+    assert(k >= 0 && k < COL_KINDS && COL_VARIANTS[k].runs);
+    COL_PICKED = k;
+}
+
+void DRAW_RC() {
+    const COL_VARIANT& v = COL_VARIANTS[COL_PICKED];
+    if (v.tile == nullptr) {
+        REF_DRAW();
+        return;
+    }
+    RC_CASTALL();
+    DRAW_COLUMNS(RC_RAYS, CAM_X, CAM_Y, v.tile);
+}

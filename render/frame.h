@@ -1,0 +1,34 @@
+// The frame: the ways the renderer can draw it, the one picked once at start-up from the
+// processor's features, and DRAW_RC, which draws the frame through it.
+#pragma once
+
+#include "render/tiles.h"
+
+// The ways of drawing a frame, simplest first. All draw the same pixels, depths and
+// largest distance; each after the reference is kept only while it is measurably faster
+// than the one before it.
+enum COL_KIND { COL_REFERENCE, COL_PORTABLE, COL_AVX2, COL_KINDS };
+
+struct COL_VARIANT {
+    const char* name;
+    // How the fast path draws a tile of sixteen columns; nullptr for the reference, which
+    // casts and draws one column at a time.
+    COL_TILEFN tile;
+    // Whether this processor can run it.
+    bool runs;
+};
+
+// The variants, indexed by COL_KIND.
+extern const COL_VARIANT COL_VARIANTS[COL_KINDS];
+
+// The variant DRAW_RC draws with: at start-up the most capable one the processor runs.
+// Written only through COL_USE.
+extern COL_KIND COL_PICKED;
+
+// Has DRAW_RC draw with variant k, which must be one the processor runs. For tests and
+// benchmarks.
+void COL_USE(COL_KIND k);
+
+// Draws one frame into the surface: the camera plane, the 400 rays and columns, the depth
+// buffer and the frame's largest distance, through the picked variant.
+void DRAW_RC();

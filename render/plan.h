@@ -1,0 +1,43 @@
+// Column planning: what one column of the frame shows, reduced to three runs of rows
+// (ceiling, wall, floor) and the texture column and rows its wall runs over.
+#pragma once
+
+#include "render/screen.h"
+
+#include <cstdint>
+
+constexpr int COL_WIDTH = SYS_WIDTH;
+constexpr int COL_HEIGHT = SYS_HEIGHT;
+constexpr int COL_HORIZON = 150;
+
+// One column's plan: rows [0, ceilEnd) show the ceiling, [ceilEnd, wallEnd) the wall and
+// [wallEnd, 300) the floor. texel is the texture column (nullptr for the void block) of H
+// rows; texPos is the texture row of the next wall row and grows by step per wall row.
+struct COL_SPAN {
+    const uint32_t* texel;
+    int32_t ceilEnd;
+    int32_t wallEnd;
+    int32_t H;
+    float texPos;
+    float step;
+};
+
+// The plan of a column whose ray met the cell character hit across a grid line of axis
+// side (0: x, 1: y) at perpendicular distance perpDist, seen from (posX, posY).
+COL_SPAN COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
+                  float posY);
+
+// The texture row a wall row at texPos shows, in a texture of H rows.
+//
+// texPos starts at 0 or above and only grows, so only the last row can need the clamp.
+// Where the slice's height lineH fits 16 bits (perpDist of 300 / 32767, about 0.00916,
+// or more), the clamp never changes a pixel: a column draws at most lineH + 1 rows from
+// the slice's top, so its last texPos is at most lineH * step = H - H / (lineH + 1),
+// which is at least H / 32768 below H, while the roundings of the start and of up to 300
+// additions stay below 302 half units in the last place of a number under H, about
+// H / 55000. Nearer walls have no defined picture; the clamp keeps them inside the
+// texture.
+inline int32_t COL_TEXROW(float texPos, int32_t H) {
+    const auto row = static_cast<int32_t>(texPos);
+    return row < H - 1 ? row : H - 1;
+}

@@ -1,0 +1,52 @@
+// Tiles: sixteen adjacent columns of the frame drawn together from their plans, one
+// function per variant (portable vectors here, AVX2 in its own file), and the plain runs
+// the variants share.
+#pragma once
+
+#include "render/plan.h"
+#include "render/screen.h"
+#include "textures/bank.h"
+
+#include <cstdint>
+
+// Draws rows [ceilFrom, floorTo) of the sixteen columns from c0, whose plans are
+// span[0 ... 15]; the rows above and below are already drawn. Every column's ceiling ends
+// by row 151 and its wall reaches past it. Advances each span's texPos past the rows drawn.
+using COL_TILEFN = void (*)(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+
+// The tile through the compiler's portable vector types, four columns to a vector (SSE2 on
+// x86-64, whatever the target offers elsewhere, plain scalar code at worst).
+void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+
+// The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
+void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+
+// Rows [from, to) of the sixteen columns from c0 in one colour, one row at a time: 64 bytes
+// per row, a whole cache line where the surface's rows start on one.
+void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
+
+// Wall rows [from, to) of the eight columns from c0, all in their wall run there, row by
+// row with a texel load per pixel; each column adds its step once per row, in order.
+void COL_WALLROWS8(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span);
+
+// The offset in texels of a texture column from the start of the bank. Every texel of
+// the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
+// texture row add up in 32 bits, and one gather base serves every column.
+inline int32_t COL_BANKOFFSET(const uint32_t* texel) {
+    const auto bank = reinterpret_cast<uintptr_t>(&SPR_WT);
+    return static_cast<int32_t>((reinterpret_cast<uintptr_t>(texel) - bank) / sizeof *texel);
+}
+
+// The address of the bank's texel at offset at.
+inline const char* COL_BANKAT(uint64_t at) {
+    return reinterpret_cast<const char*>(&SPR_WT) + sizeof(uint32_t) * at;
+}
+
+// The rows per block of texel pairs for the largest step of the columns, or 0 where a
+// texture has a single row. Texel pairs: where a wall is magnified, a column's texture row
+// moves on by less than one over a block of rows, so across the block it is the block's
+// first texture row or the next, and each row picks one of two texels loaded once per block
+// by comparing texPos with the second row's number. After rows - 1 additions of at most
+// the largest step, texPos has grown by at most 0.99 plus the roundings of those few
+// additions (far below 0.01), so less than one.
+int COL_PAIRROWS(const COL_SPAN* span, int columns);
