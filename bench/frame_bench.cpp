@@ -1,8 +1,8 @@
-// Benchmarks of the viewer: the frame step at fixed poses against a memset of the frame's
-// buffers measured alternately in the same run, start-up time, and peak resident memory.
+// Benchmarks of the viewer: the frame step and each way of drawing the frame at fixed poses
+// against a memset of the frame's buffers in the same run, start-up time, peak memory.
 #include "app/events.h"
 #include "app/shell.h"
-#include "render/columns.h"
+#include "render/depth.h"
 #include "render/frame.h"
 #include "render/raycast.h"
 #include "textures/bank.h"
@@ -167,6 +167,61 @@ BENCHMARK_CAPTURE(BM_FRAME, enclosure, 15.5f, 15.5f, true)
 BENCHMARK_CAPTURE(BM_FRAME, wall_cell, 10.5f, 15.5f, true)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Every way of drawing the frame that the processor runs, at the same poses: per
+// iteration one camera step, then the fill and each variant drawing that same frame in
+// turn, the order rotating from iteration to iteration so that none always follows
+// another. Reports per variant the median frame time (<name>_us), its ratio to the
+// fill's median (<name>_fill), and the median over iterations of its time over the next
+// simpler variant's in the same iteration (<name>_simpler: below 1 is faster).
+void BM_VARIANTS(benchmark::State& state, float x, float y, bool turning) {
+    BENCH_START();
+    CAM_PLACE(x, y, 0);
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    const COL_KIND picked = COL_PICKED;
+    std::vector<int> kinds;
+    for (int k = 0; k < COL_KINDS; ++k) {
+        if (COL_VARIANTS[k].runs) kinds.push_back(k);
+    }
+    const int n = static_cast<int>(kinds.size());
+    std::vector<std::vector<double>> times(n), paired(n);
+    std::vector<double> fills, seconds(n);
+    int turn = 0;
+    for (auto _ : state) {
+        CAM_STEP();
+        const auto t0 = BENCH_CLOCK::now();
+        BENCH_FILL();
+        fills.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
+        for (int i = 0; i < n; ++i) {
+            const int v = (i + turn) % n;
+            COL_USE(static_cast<COL_KIND>(kinds[v]));
+            const auto t1 = BENCH_CLOCK::now();
+            DRAW_RC();
+            benchmark::ClobberMemory();
+            seconds[v] = BENCH_SECONDS(t1, BENCH_CLOCK::now());
+        }
+        turn = (turn + 1) % n;
+        for (int v = 0; v < n; ++v) {
+            times[v].push_back(seconds[v]);
+            if (v > 0) paired[v].push_back(seconds[v] / seconds[v - 1]);
+        }
+    }
+    COL_USE(picked);
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    const double fill = BENCH_PERCENTILE(fills, 50);
+    for (int v = 0; v < n; ++v) {
+        const std::string name = COL_VARIANTS[kinds[v]].name;
+        const double median = BENCH_PERCENTILE(times[v], 50);
+        state.counters[name + "_us"] = 1e6 * median;
+        state.counters[name + "_fill"] = fill > 0 ? median / fill : 0;
+        if (v > 0) state.counters[name + "_simpler"] = BENCH_PERCENTILE(paired[v], 50);
+    }
+}
+BENCHMARK_CAPTURE(BM_VARIANTS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_VARIANTS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_VARIANTS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_VARIANTS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
 
 // The ray half of the frame alone (RC_CASTALL), at the same poses, to show how the
 // frame's time splits between the rays and the drawing.
