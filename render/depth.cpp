@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-int16_t ZBUFFER[SYS_WIDTH][SYS_HEIGHT + 1];
+alignas(64) int16_t ZBUFFER[SYS_WIDTH][SYS_HEIGHT + 1];
 float ZBUFFERMDW = 0;
 
 // The plain stores go 32 bytes at a time where the processor has AVX2 (the compiler builds
@@ -16,12 +16,10 @@ float ZBUFFERMDW = 0;
 #define ZB_WIDE_STORES
 #endif
 
-void ZB_START() {
-    ZBUFFERMDW = 0;
-}
+namespace {
 
 // The last store of the column overlaps its neighbour with the same value.
-ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
+[[gnu::always_inline]] inline void ZB_FILL(int c, float perpDist) {
     assert(c >= 0 && c < SYS_WIDTH);
     typedef int16_t ZB_V16S __attribute__((vector_size(32)));
     constexpr int LANES = 16;
@@ -32,5 +30,15 @@ ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
     for (int l = 0; l < LANES; ++l) fill[l] = depth;
     for (int r = 0; r + LANES <= ENTRIES; r += LANES) std::memcpy(entry + r, &fill, sizeof fill);
     std::memcpy(entry + ENTRIES - LANES, &fill, sizeof fill);
+}
+
+} // namespace
+
+void ZB_START() {
+    ZBUFFERMDW = 0;
+}
+
+ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
+    ZB_FILL(c, perpDist);
     if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
 }

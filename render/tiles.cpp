@@ -6,6 +6,7 @@
 #include "world/map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -25,6 +26,9 @@ typedef float COL_V4F __attribute__((vector_size(16)));
 typedef int32_t COL_V4I __attribute__((vector_size(16)));
 typedef uint32_t COL_V4U __attribute__((vector_size(16)));
 typedef uint32_t COL_V8U __attribute__((vector_size(32)));
+// Four 32-bit bank offsets read two at a time: the vector's halves go to general registers
+// whole, one move each, instead of through memory.
+typedef uint64_t COL_V2U __attribute__((vector_size(16)));
 
 // The texture rows of four columns at texPos, clamped to the rows below: the vector form
 // of COL_TEXROW (texPos is never negative, so only the upper clamp can act).
@@ -78,12 +82,16 @@ struct COL_PAIR {
 [[gnu::always_inline]] inline COL_PAIR COL_PAIRS(COL_V4F texPos, COL_V4F below, COL_V4I column) {
     const COL_V4I row = COL_ROWS4(texPos, below);
     const COL_V4I at = row + column;
+    const COL_V2U offsets = std::bit_cast<COL_V2U>(at);
+    uint64_t pair[COL_LANES];
+    for (int k = 0; k < 2; ++k) {
+        std::memcpy(&pair[2 * k], COL_BANKAT(offsets[k] & 0xFFFFFFFF), sizeof *pair);
+        std::memcpy(&pair[2 * k + 1], COL_BANKAT(offsets[k] >> 32), sizeof *pair);
+    }
     COL_V4U first, second;
     for (int l = 0; l < COL_LANES; ++l) {
-        uint64_t pair;
-        std::memcpy(&pair, COL_BANKAT(static_cast<uint32_t>(at[l])), sizeof pair);
-        first[l] = static_cast<uint32_t>(pair);
-        second[l] = static_cast<uint32_t>(pair >> 32);
+        first[l] = static_cast<uint32_t>(pair[l]);
+        second[l] = static_cast<uint32_t>(pair[l] >> 32);
     }
     return COL_PAIR{first, first ^ second, __builtin_convertvector(row, COL_V4F) + 1.0f};
 }
@@ -154,11 +162,10 @@ void COL_WALLPAIRS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span, int row
 [[gnu::always_inline]] inline void COL_TEXELS(COL_V4F texPos, COL_V4F last, COL_V4I column,
                                               uint32_t* out) {
     const COL_V4I at = COL_ROWS4(texPos, last) + column;
-    uint64_t pairs[2];
-    std::memcpy(pairs, &at, sizeof pairs);
+    const COL_V2U offsets = std::bit_cast<COL_V2U>(at);
     for (int k = 0; k < 2; ++k) {
-        std::memcpy(&out[2 * k], COL_BANKAT(pairs[k] & 0xFFFFFFFF), sizeof *out);
-        std::memcpy(&out[2 * k + 1], COL_BANKAT(pairs[k] >> 32), sizeof *out);
+        std::memcpy(&out[2 * k], COL_BANKAT(offsets[k] & 0xFFFFFFFF), sizeof *out);
+        std::memcpy(&out[2 * k + 1], COL_BANKAT(offsets[k] >> 32), sizeof *out);
     }
 }
 
@@ -167,16 +174,7 @@ void COL_WALLPAIRS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span, int row
 template <int QUADS> void COL_WALLROWS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {
     COL_QUADS<QUADS> q;
     COL_LOADQUADS(span, q);
-    // The texture rows these wall rows read, asked for ahead: where walls are far, a
-    // column's rows lie several texels apart and every one is a new cache line.
-    for (int l = 0; l < QUADS * COL_LANES; ++l) {
-        const int first = static_cast<int>(span[l].texPos);
-        const int end = std::min(
-            span[l].H,
-            static_cast<int>(span[l].texPos + static_cast<float>(to - from) * span[l].step) + 1);
-        for (int y = first; y < end; y += 64 / sizeof(uint32_t))
-            __builtin_prefetch(span[l].texel + y);
-    }
+    COL_PREFETCHROWS(span, QUADS * COL_LANES, to - from);
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to; ++r, out += s.stride) {
 #pragma GCC unroll 2
@@ -292,6 +290,17 @@ COL_WIDE_STORES void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t p
 
 void COL_WALLROWS8(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {
     COL_WALLROWS<2>(s, c0, from, to, span);
+}
+
+void COL_PREFETCHROWS(const COL_SPAN* span, int columns, int rows) {
+    for (int l = 0; l < columns; ++l) {
+        const int first = static_cast<int>(span[l].texPos);
+        const int end = std::min(
+            span[l].H,
+            static_cast<int>(span[l].texPos + static_cast<float>(rows) * span[l].step) + 1);
+        for (int y = first; y < end; y += 64 / sizeof(uint32_t))
+            __builtin_prefetch(span[l].texel + y);
+    }
 }
 
 int COL_PAIRROWS(const COL_SPAN* span, int columns) {

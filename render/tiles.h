@@ -29,6 +29,11 @@ void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
 // row with a texel load per pixel; each column adds its step once per row, in order.
 void COL_WALLROWS8(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span);
 
+// Asks ahead for the texture rows that the next rows wall rows of the columns span[0 ...
+// columns - 1] read: where walls are far, a column's rows lie several texels apart and
+// every one is a new cache line.
+void COL_PREFETCHROWS(const COL_SPAN* span, int columns, int rows);
+
 // The offset in texels of a texture column from the start of the bank. Every texel of
 // the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
 // texture row add up in 32 bits, and one gather base serves every column.

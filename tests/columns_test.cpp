@@ -83,7 +83,7 @@ class Columns : public ::testing::Test {
 
 // Facing +x from x = 65 - d, every column meets the border at x = 65 across an x grid line
 // at exactly perpDist d (the ray's x component is exactly 1 at heading 0).
-TEST_F(Columns, DrawsTheWrittenRowsForEachDistance) {
+TEST_F(Columns, DrawsCeilingWallAndFloorRowsForEachDistance) {
     FILL_BANK(TEX_SIZE, TEX_SIZE);
     struct CASE {
         float camX;
@@ -128,7 +128,7 @@ TEST_F(Columns, DrawsTheWrittenRowsForEachDistance) {
 
 // Faces met across a y grid line use the dark shade; faces seen looking along -x or +y
 // show the texture mirrored. The centre column strikes each face 0.3 across it.
-TEST_F(Columns, MirrorsAndShadesEachFaceAsWritten) {
+TEST_F(Columns, DarkensYFacesAndMirrorsFacesSeenAlongMinusXOrPlusY) {
     struct CASE {
         const char* label;
         float x, y;
