@@ -1,7 +1,8 @@
 #!/bin/bash
 # The closing summary of `make bench`: each pose's frame step against the fill and the 4x
-# goal, start-up time and peak memory from the frame benchmark's JSON output, and the
-# windowed figures of both presentations from the window benchmark's results file.
+# goal, each drawing variant against the fill and the next simpler one, start-up time and
+# peak memory from the frame benchmark's JSON output, and the windowed figures of both
+# presentations from the window benchmark's results file.
 # Usage: bench/summary.sh FRAME-JSON WINDOW-RESULTS
 set -euo pipefail
 frame_json=$1
@@ -51,6 +52,19 @@ while IFS= read -r record; do
         figure=$(awk -v r="$ratio" -v f="$(field "$record" frame_us)" -v b="$(field "$record" fill_us)" \
             'BEGIN { printf "%.2f (%.1f us / %.1f us)", r, f, b }')
         row "frame step / fill, $pose" "$figure" "at most 4: $(met "$ratio" "<=" 4)"
+    elif [[ $name == BM_VARIANTS/* ]]; then
+        # Each variant's ratio to the fill, and in brackets its time over the next simpler
+        # variant's (a variant is kept while below 0.9 at some pose).
+        figure=""
+        for variant in reference portable avx2; do
+            fill=$(field "$record" "${variant}_fill")
+            [ -n "$fill" ] || continue
+            simpler=$(field "$record" "${variant}_simpler")
+            figure+=$(awk -v n="$variant" -v f="$fill" -v s="$simpler" \
+                'BEGIN { printf "%s%s %.2f", (n == "reference" ? "" : ", "), n, f
+                         if (s != "") printf " (%.2f)", s }')
+        done
+        row "variants / fill, ${name#BM_VARIANTS/}" "$figure" "kept: below 0.90 at a pose"
     elif [[ $name == BM_STARTUP* ]]; then
         row "start-up to the first flip" \
             "$(awk -v t="$(field "$record" real_time)" 'BEGIN { printf "%.1f", t }') $(field "$record" unit)" ""
