@@ -41,7 +41,7 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY, COL_TILEFN tile) {
     int ceilRows = COL_HEIGHT, floorFrom = 0;
     for (int c = 0; c < COL_WIDTH; ++c) {
         const RC_RAY& ray = rays[c];
-        span[c] = COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY);
+        COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY, span[c]);
         ZB_COLUMN(c, ray.perpDist);
         ceilRows = std::min(ceilRows, span[c].ceilEnd);
         floorFrom = std::max(floorFrom, span[c].wallEnd);

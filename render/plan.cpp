@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <cassert>
 
-COL_SPAN COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
-                  float posY) {
-    COL_SPAN span{};
+void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
+              float posY, COL_SPAN& span) {
     if (hit == '[') {
         // The void block: no texture, the distance does not change the picture.
+        span.texel = nullptr;
         span.ceilEnd = COL_HORIZON + 1;
         span.wallEnd = COL_HORIZON + 1;
-        return span;
+        span.H = 0;
+        span.texPos = 0;
+        span.step = 0;
+        return;
     }
     assert(hit >= 'A' && hit <= 'Z');
     const TTEXTURE& tex = SPR_WT[side][hit - 'A'];
@@ -43,5 +46,4 @@ COL_SPAN COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float ra
     // Rows r < top are ceiling, rows r > bottom floor, the rest wall.
     span.ceilEnd = std::min(top, COL_HEIGHT);
     span.wallEnd = std::clamp(bottom + 1, span.ceilEnd, COL_HEIGHT);
-    return span;
 }

@@ -22,10 +22,12 @@ struct COL_SPAN {
     float step;
 };
 
-// The plan of a column whose ray met the cell character hit across a grid line of axis
-// side (0: x, 1: y) at perpendicular distance perpDist, seen from (posX, posY).
-COL_SPAN COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
-                  float posY);
+// Into span, the plan of a column whose ray met the cell character hit across a grid line
+// of axis side (0: x, 1: y) at perpendicular distance perpDist, seen from (posX, posY).
+// Written in place field by field: a plan returned by value is copied out with wider loads
+// than the stores that made it, which stalls the frame's loop over its 400 columns.
+void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
+              float posY, COL_SPAN& span);
 
 // The texture row a wall row at texPos shows, in a texture of H rows.
 //

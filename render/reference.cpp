@@ -67,7 +67,8 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
                  float posX, float posY) {
     assert(c >= 0 && c < COL_WIDTH);
     ZB_COLUMN(c, perpDist);
-    COL_SPAN span = COL_PLAN(hit, side, perpDist, rayDirX, rayDirY, posX, posY);
+    COL_SPAN span;
+    COL_PLAN(hit, side, perpDist, rayDirX, rayDirY, posX, posY, span);
     const SYS_ROWS s = SYS_PIXELROWS();
     for (int r = 0; r < COL_HEIGHT; ++r) {
         uint32_t pixel;

@@ -38,11 +38,6 @@ void CAM_PLACE(float x, float y, uint16_t dir) {
     CAM_DIRECTION();
 }
 
-void CAM_PLANE() {
-    CAM_PLX = -CAM_VY * CAM_FOV;
-    CAM_PLY = CAM_FOV * CAM_VX;
-}
-
 void CAM_STEP() {
     if (KEYPRESS[SDLK_LEFT] > 0) {
         CAM_DIR = static_cast<uint16_t>(CAM_DIR >= 5 ? CAM_DIR - 5 : CAM_DIR + 355);

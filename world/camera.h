@@ -29,8 +29,11 @@ inline constexpr float CAM_MAX = 64.999f;
 void CAM_PLACE(float x, float y, uint16_t dir);
 
 // Derives the camera plane from the direction vector; the renderer calls it at the start
-// of every frame.
-void CAM_PLANE();
+// of every frame, inline, so that the ray march keeps the plane in registers.
+inline void CAM_PLANE() {
+    CAM_PLX = -CAM_VY * CAM_FOV;
+    CAM_PLY = CAM_FOV * CAM_VX;
+}
 
 // The camera half of a frame: turn 5 degrees per frame on the left or right arrow,
 // recompute the direction, walk a tenth of a cell on the up or down arrow, keep the
