@@ -67,16 +67,21 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
                  float posX, float posY) {
     assert(c >= 0 && c < COL_WIDTH);
     ZB_COLUMN(c, perpDist);
-    COL_SPAN span;
-    COL_PLAN(hit, side, perpDist, rayDirX, rayDirY, posX, posY, span);
+    COL_SPAN plan;
+    COL_PLAN(hit, side, perpDist, rayDirX, rayDirY, posX, posY, plan);
+    // The plan's figures as locals: the pixel stores could otherwise alias them.
+    const int32_t ceilEnd = plan.ceilEnd, wallEnd = plan.wallEnd, H = plan.H;
+    const uint32_t* const texel = plan.texel;
+    const float step = plan.step;
+    float texPos = plan.texPos;
     const SYS_ROWS s = SYS_PIXELROWS();
     for (int r = 0; r < COL_HEIGHT; ++r) {
         uint32_t pixel;
-        if (r < span.ceilEnd) {
+        if (r < ceilEnd) {
             pixel = MAP_CC;
-        } else if (r < span.wallEnd) {
-            pixel = span.texel[COL_TEXROW(span.texPos, span.H)];
-            span.texPos = span.texPos + span.step;
+        } else if (r < wallEnd) {
+            pixel = texel[COL_TEXROW(texPos, H)];
+            texPos = texPos + step;
         } else {
             pixel = MAP_FC;
         }
