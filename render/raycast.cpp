@@ -2,12 +2,12 @@
 // types, two groups of four side by side, each lane exactly the one-ray loop of RC_CAST.
 #include "render/raycast.h"
 
+#include "render/bitcast.h"
 #include "world/camera.h"
 #include "world/map.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -16,9 +16,9 @@ RC_RAY RC_RAYS[RC_COLUMNS];
 
 float SQRT3(float x) {
     float half = 0.5f * x;
-    uint32_t i = std::bit_cast<uint32_t>(x);
+    uint32_t i = BIT_CAST<uint32_t>(x);
     i = 0x5F3759DF - (i >> 1);
-    float y = std::bit_cast<float>(i);
+    float y = BIT_CAST<float>(i);
     y = y * (1.5f - half * y * y);
     return 1.0f / y;
 }
@@ -48,9 +48,9 @@ constexpr RC_V4I RC_LANES[16] = {
 
 RC_V4F RC_SQRT3V(RC_V4F x) {
     const RC_V4F half = 0.5f * x;
-    RC_V4U i = std::bit_cast<RC_V4U>(x);
+    RC_V4U i = BIT_CAST<RC_V4U>(x);
     i = 0x5F3759DF - (i >> 1);
-    RC_V4F y = std::bit_cast<RC_V4F>(i);
+    RC_V4F y = BIT_CAST<RC_V4F>(i);
     y = y * (1.5f - half * y * y);
     return 1.0f / y;
 }
@@ -143,8 +143,8 @@ void RC_AIM4(const float* cameraX, RC_FOUR& f) {
 inline void RC_STEP4(RC_FOUR& f, unsigned& going) {
     const RC_V4I inX = f.sideDistX < f.sideDistY;
     // A lane adds its length or +0, which leaves its (never negative) sum as it is.
-    f.sideDistX += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & inX);
-    f.sideDistY += std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & ~inX);
+    f.sideDistX += BIT_CAST<RC_V4F>(BIT_CAST<RC_V4I>(f.stepLenX) & inX);
+    f.sideDistY += BIT_CAST<RC_V4F>(BIT_CAST<RC_V4I>(f.stepLenY) & ~inX);
     f.cell += (f.cellStepX & inX) | (f.cellStepY & ~inX);
     uint32_t at[4];
     std::memcpy(at, &f.cell, sizeof at);
@@ -158,8 +158,8 @@ inline void RC_STEP4(RC_FOUR& f, unsigned& going) {
     f.side |= stopped & ~inX & 1;
     f.hitCell |= stopped & f.cell;
     f.cell = (f.cell & kept) | (stopped & RC_PARK);
-    f.stepLenX = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenX) & kept);
-    f.stepLenY = std::bit_cast<RC_V4F>(std::bit_cast<RC_V4I>(f.stepLenY) & kept);
+    f.stepLenX = BIT_CAST<RC_V4F>(BIT_CAST<RC_V4I>(f.stepLenX) & kept);
+    f.stepLenY = BIT_CAST<RC_V4F>(BIT_CAST<RC_V4I>(f.stepLenY) & kept);
     f.cellStepX &= kept;
     f.cellStepY &= kept;
 }

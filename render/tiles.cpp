@@ -2,11 +2,11 @@
 // the compiler's portable vector types, with texel pairs where the walls are magnified.
 #include "render/tiles.h"
 
+#include "render/bitcast.h"
 #include "textures/bank.h"
 #include "world/map.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -82,7 +82,7 @@ struct COL_PAIR {
 [[gnu::always_inline]] inline COL_PAIR COL_PAIRS(COL_V4F texPos, COL_V4F below, COL_V4I column) {
     const COL_V4I row = COL_ROWS4(texPos, below);
     const COL_V4I at = row + column;
-    const COL_V2U offsets = std::bit_cast<COL_V2U>(at);
+    const COL_V2U offsets = BIT_CAST<COL_V2U>(at);
     uint64_t pair[COL_LANES];
     for (int k = 0; k < 2; ++k) {
         std::memcpy(&pair[2 * k], COL_BANKAT(offsets[k] & 0xFFFFFFFF), sizeof *pair);
@@ -162,7 +162,7 @@ void COL_WALLPAIRS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span, int row
 [[gnu::always_inline]] inline void COL_TEXELS(COL_V4F texPos, COL_V4F last, COL_V4I column,
                                               uint32_t* out) {
     const COL_V4I at = COL_ROWS4(texPos, last) + column;
-    const COL_V2U offsets = std::bit_cast<COL_V2U>(at);
+    const COL_V2U offsets = BIT_CAST<COL_V2U>(at);
     for (int k = 0; k < 2; ++k) {
         std::memcpy(&out[2 * k], COL_BANKAT(offsets[k] & 0xFFFFFFFF), sizeof *out);
         std::memcpy(&out[2 * k + 1], COL_BANKAT(offsets[k] >> 32), sizeof *out);
