@@ -40,5 +40,6 @@ inline void CAM_PLANE() {
 // position inside the interior.
 void CAM_STEP();
 
-// One frame: CAM_STEP, draw the frame into the surface, flip it to the window.
+// One frame: CAM_STEP, draw the frame into the locked surface, unlock it, flip it to the
+// window.
 void DRAW_ALL();
