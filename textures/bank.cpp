@@ -40,6 +40,22 @@ std::string SPR_NONEWHY(const std::string& firstName, const std::string& firstWh
     return "no wall textures loaded: opening " + firstName + " failed: " + firstWhy;
 }
 
+// Puts each used texel of t through the screen's pixel format, so that the column drawing
+// can copy texels into the screen as they are. The desktop's screen holds red * 65536 +
+// green * 256 + blue, as loaded, and nothing changes; the web's holds red in the low
+// byte. Without a screen the texels stay as loaded.
+void SPR_SCREENFORMAT(TTEXTURE& t) {
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen == nullptr) return;
+    const SDL_PixelFormat* format = screen->format;
+    for (int x = 0; x < t.W; ++x) {
+        for (int y = 0; y < t.H; ++y) {
+            const uint32_t p = t.PIX[x][y];
+            t.PIX[x][y] = SDL_MapRGB(format, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    }
+}
+
 } // namespace
 
 void LOADWALLS() {
@@ -56,6 +72,7 @@ void LOADWALLS() {
         bool opened = false;
         std::string why;
         LOADWALL(name.c_str(), SPR_WT[0][letter], &opened, &why);
+        SPR_SCREENFORMAT(SPR_WT[0][letter]);
         if (opened) ++found;
         if (firstWhy.empty() && !why.empty()) {
             firstName = TEX_PATH(name.c_str());

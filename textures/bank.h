@@ -6,15 +6,16 @@
 
 constexpr int SPR_LETTERS = 26;
 
-// SPR_WT[shade][letter - 'A']: shade 0 as loaded, shade 1 darkened (walls met across a
-// y grid line). Both shades of a letter have the same W and H.
+// SPR_WT[shade][letter - 'A']: shade 0 as loaded (in the screen's pixel format), shade 1
+// darkened (walls met across a y grid line). Both shades of a letter have the same W and H.
 extern TTEXTURE SPR_WT[2][SPR_LETTERS];
 
 // Fills dark with a copy of t whose used pixels have their three channels halved, rounding
 // down, and the top byte cleared. Pixels outside W x H are copied unchanged. dark may be t.
 void DARKWALL(const TTEXTURE& t, TTEXTURE& dark);
 
-// Loads wA.bmp ... wZ.bmp in alphabetical order into the bank, with their dark copies, each
-// record written once in place. A termination signal ends the loading early: the letters
-// not reached yet get the magenta stand-in.
+// Loads wA.bmp ... wZ.bmp in alphabetical order into the bank, each put through the
+// screen's pixel format, with their dark copies, each record written once in place. A
+// termination signal ends the loading early: the letters not reached yet get the magenta
+// stand-in.
 void LOADWALLS();
