@@ -3,6 +3,9 @@
 #include "textures/texture.h"
 
 #include "app/console.h"
+#if defined(__EMSCRIPTEN__)
+#include "textures/texture_web.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -166,18 +169,14 @@ std::string TEX_PATH(const char* name) {
     return std::string("sprites/") + name + ".bmp";
 }
 
-void LOADWALL(const char* name, TTEXTURE& t, bool* opened, std::string* why) {
-    std::string path = TEX_PATH(name);
-    std::string reason;
-    const int fd = EXISTFILE(path.c_str(), reason);
-    if (opened != nullptr) *opened = fd >= 0;
-    if (why != nullptr) *why = reason;
-    if (fd < 0) {
-        if (!reason.empty()) CON_ERRORLN(("cannot open " + path + ": " + reason).c_str());
-        TEX_ABSENT(t);
-        return;
-    }
-    // The file is opened once: SDL reads it through the descriptor just opened.
+#if defined(__EMSCRIPTEN__)
+// On the web, SDL_LoadBMP serves only the images the browser decoded while preloading, and
+// SDL's file readers give no SDL_RWops, so the file is read and decoded without SDL there.
+const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
+    return TEX_READSTB(fd, t, figures);
+}
+#else
+const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
     SDL_RWops* rw = nullptr;
     if (FILE* file = fdopen(fd, "rb")) {
         rw = SDL_RWFromFP(file, SDL_TRUE);
@@ -194,15 +193,35 @@ void LOADWALL(const char* name, TTEXTURE& t, bool* opened, std::string* why) {
         }
         SDL_RWclose(rw);
     }
-    if (surface == nullptr) {
-        CON_ERRORLN(("cannot decode " + path + ": " + SDL_GetError()).c_str());
+    if (surface == nullptr) return SDL_GetError();
+    figures.PITCH = surface->pitch;
+    figures.BPP = surface->format->BytesPerPixel;
+    figures.W = surface->w;
+    TEX_FROMSURFACE(surface, t);
+    SDL_FreeSurface(surface);
+    return nullptr;
+}
+#endif
+
+void LOADWALL(const char* name, TTEXTURE& t, bool* opened, std::string* why) {
+    std::string path = TEX_PATH(name);
+    std::string reason;
+    const int fd = EXISTFILE(path.c_str(), reason);
+    if (opened != nullptr) *opened = fd >= 0;
+    if (why != nullptr) *why = reason;
+    if (fd < 0) {
+        if (!reason.empty()) CON_ERRORLN(("cannot open " + path + ": " + reason).c_str());
         TEX_ABSENT(t);
         return;
     }
-    std::string report = path + " " + std::to_string(surface->pitch) + " div " +
-                         std::to_string(surface->format->BytesPerPixel) + "=" +
-                         std::to_string(surface->w);
+    // The file is opened once: the decoder reads it through the descriptor just opened.
+    TEX_FIGURES figures{};
+    if (const char* failure = TEX_READ(fd, t, figures)) {
+        CON_ERRORLN(("cannot decode " + path + ": " + failure).c_str());
+        TEX_ABSENT(t);
+        return;
+    }
+    std::string report = path + " " + std::to_string(figures.PITCH) + " div " +
+                         std::to_string(figures.BPP) + "=" + std::to_string(figures.W);
     CON_WRITELN(report.c_str());
-    TEX_FROMSURFACE(surface, t);
-    SDL_FreeSurface(surface);
 }

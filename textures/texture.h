@@ -49,6 +49,19 @@ SDL_Surface* TEX_DECODE(SDL_RWops* rw, int64_t fileSize);
 // own format; the unused rest of t is zero.
 void TEX_FROMSURFACE(SDL_Surface* surface, TTEXTURE& t);
 
+// The figures of a texture file's report line, as SDL gives them on the desktop: bytes per
+// row, bytes per pixel and width of the decoded image.
+struct TEX_FIGURES {
+    int PITCH;
+    int BPP;
+    int W;
+};
+
+// Decodes the texture file open on fd (closed here) into t, after TEX_CHECKHEADER, and
+// gives its report figures. Returns nullptr, or the reason it cannot be decoded (t may then
+// be partly written).
+const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures);
+
 // Fills t with the 1 x 1 magenta texture that stands in for an absent or undecodable file.
 void TEX_ABSENT(TTEXTURE& t);
 

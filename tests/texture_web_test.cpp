@@ -1,0 +1,123 @@
+// Tests of the web build's texture decoder, run natively: for each file, stb_image's texture
+// and report figures must be SDL's, and what SDL refuses must be refused for the same reason.
+#include "tests/harness.h"
+#include "tests/robust_bmp.h"
+#include "textures/texture.h"
+#include "textures/texture_web.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DECODED {
+    std::string why; // empty once decoded
+    TEX_FIGURES figures;
+    TTEXTURE tex;
+};
+
+// The file at path decoded by the web build's decoder, or by SDL's as on the desktop.
+std::unique_ptr<DECODED> DECODE(const std::string& path, bool web) {
+    auto d = std::make_unique<DECODED>();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        d->why = "cannot open " + path;
+        return d;
+    }
+    const char* why = web ? TEX_READSTB(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
+    if (why != nullptr) d->why = why;
+    return d;
+}
+
+void EXPECT_SAMEDECODING(const std::string& path) {
+    const auto sdl = DECODE(path, false);
+    const auto web = DECODE(path, true);
+    ASSERT_EQ(sdl->why, "");
+    ASSERT_EQ(web->why, "");
+    EXPECT_EQ(web->figures.PITCH, sdl->figures.PITCH);
+    EXPECT_EQ(web->figures.BPP, sdl->figures.BPP);
+    EXPECT_EQ(web->figures.W, sdl->figures.W);
+    ASSERT_EQ(web->tex.W, sdl->tex.W);
+    ASSERT_EQ(web->tex.H, sdl->tex.H);
+    int differ = 0;
+    for (int x = 0; x < TEX_SIZE; ++x) {
+        for (int y = 0; y < TEX_SIZE; ++y) differ += web->tex.PIX[x][y] != sdl->tex.PIX[x][y];
+    }
+    EXPECT_EQ(differ, 0) << "texels differ, e.g. (0, 0): " << std::hex << web->tex.PIX[0][0]
+                         << " against " << sdl->tex.PIX[0][0];
+}
+
+class WebTextures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "gridcaster-webtex-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string WRITE(const BMP_SPEC& s) {
+        const std::string path = (dir / "t.bmp").string();
+        EXPECT_TRUE(BMP_WRITE(path.c_str(), s));
+        return path;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(WebTextures, DecodeEveryDepthAsSdlDoes) {
+    struct CASE {
+        const char* what;
+        BMP_SPEC spec;
+    };
+    const CASE cases[] = {
+        {"1 bit", {.W = 5, .H = 7, .BITS = 1}},
+        {"4 bits", {.W = 5, .H = 7, .BITS = 4}},
+        {"8 bits", {.W = 5, .H = 7, .BITS = 8}},
+        {"8 bits, wide and flat", {.W = 200, .H = 2, .BITS = 8}},
+        {"16 bits, 5-5-5", {.W = 5, .H = 7, .BITS = 16}},
+        {"16 bits, 5-6-5 bit fields", {.W = 5, .H = 7, .BITS = 16, .BITFIELDS = true}},
+        {"16 bits, cropped", {.W = 131, .H = 5, .BITS = 16}},
+        {"24 bits", {.W = 5, .H = 7, .BITS = 24}},
+        {"24 bits, top-down", {.W = 3, .H = 3, .BITS = 24, .TOPDOWN = true}},
+        {"24 bits, cropped both ways", {.W = 130, .H = 131, .BITS = 24}},
+        {"24 bits, 1 x 1", {.W = 1, .H = 1, .BITS = 24}},
+        {"32 bits", {.W = 5, .H = 7, .BITS = 32}},
+        {"32 bits, bit fields", {.W = 5, .H = 7, .BITS = 32, .BITFIELDS = true}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_SAMEDECODING(WRITE(c.spec));
+    }
+}
+
+TEST_F(WebTextures, DecodeTheCommittedTexturesAsSdlDoes) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string path = TEST_SOURCEDIR() + "/sprites/w" + letter + ".bmp";
+        SCOPED_TRACE(path);
+        EXPECT_SAMEDECODING(path);
+    }
+}
+
+TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
+    const BMP_SPEC refused[] = {
+        {.W = 60000, .H = 60000, .BITS = 24, .HEADERONLY = true},
+        {.W = 64, .H = 64, .BITS = 24, .HEADERONLY = true},
+    };
+    for (const BMP_SPEC& s : refused) {
+        const std::string path = WRITE(s);
+        const auto sdl = DECODE(path, false);
+        EXPECT_NE(sdl->why, "");
+        EXPECT_EQ(DECODE(path, true)->why, sdl->why);
+    }
+    const auto rle = DECODE(WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), true);
+    EXPECT_NE(rle->why.find("run-length"), std::string::npos) << rle->why;
+}
