@@ -178,7 +178,13 @@ void CON_ENTERALT() {
     struct stat err {};
     if (fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISCHR(err.st_mode) &&
         out.st_rdev == err.st_rdev) {
+#if defined(__EMSCRIPTEN__)
+        // The web has no memfd_create; its standard output, the page, is never a terminal,
+        // so the run never gets here there.
+        CON_KEPTERR = -1;
+#else
         CON_KEPTERR = memfd_create("gridcaster-stderr", MFD_CLOEXEC);
+#endif
         CON_MAINERR = CON_KEPTERR >= 0 ? fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
         if (CON_MAINERR >= 0) CON_KEEPERR();
     }
