@@ -1,27 +1,32 @@
 // Test tool: starts the viewer under SDL's dummy driver in a given folder, draws its first
-// frame and writes it as a binary PPM, to compare with a screenshot of the real window.
+// frame and the frames after held keys, and writes each as a binary PPM for comparisons.
+#include "app/events.h"
 #include "app/shell.h"
 #include "tests/harness.h"
 #include "world/camera.h"
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: frame_dump <folder holding sprites/> <output.ppm>\n");
-        return 2;
-    }
-    const std::string out = argv[2];
-    TEST_START(argv[1]);
-    // The viewer's first frame: no key is held, so the camera stays at its start pose.
-    DRAW_ALL();
+namespace {
+
+int DUMP_USAGE() {
+    std::fprintf(stderr,
+                 "usage: frame_dump FOLDER OUT.ppm [KEY:FRAMES OUT.ppm]...\n"
+                 "  FOLDER holds sprites/; the first OUT.ppm gets the first frame, each later\n"
+                 "  one the frame after KEY (left, right, up or down) was held FRAMES frames\n");
+    return 2;
+}
+
+bool DUMP_WRITE(const std::string& out) {
     std::FILE* f = std::fopen(out.c_str(), "wb");
     if (f == nullptr) {
         std::perror(out.c_str());
-        return 1;
+        return false;
     }
     std::fprintf(f, "P6\n%d %d\n255\n", SYS_SCREEN->w, SYS_SCREEN->h);
     for (int r = 0; r < SYS_SCREEN->h; ++r) {
@@ -35,7 +40,63 @@ int main(int argc, char** argv) {
     }
     if (std::fclose(f) != 0) {
         std::perror(out.c_str());
-        return 1;
+        return false;
+    }
+    return true;
+}
+
+struct DUMP_KEYNAME {
+    const char* word;
+    SDLKey key;
+};
+constexpr DUMP_KEYNAME DUMP_KEYS[] = {
+    {"left", SDLK_LEFT}, {"right", SDLK_RIGHT}, {"up", SDLK_UP}, {"down", SDLK_DOWN}};
+
+void DUMP_KEY(Uint8 type, SDLKey key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc % 2 == 0) return DUMP_USAGE();
+    struct STEP {
+        SDLKey key;
+        int frames;
+    };
+    STEP steps[32];
+    const int count = (argc - 3) / 2;
+    if (count > 32) return DUMP_USAGE();
+    for (int i = 0; i < count; ++i) {
+        const char* spec = argv[3 + 2 * i];
+        const char* colon = std::strchr(spec, ':');
+        if (colon == nullptr) return DUMP_USAGE();
+        const std::string name(spec, colon);
+        steps[i].frames = std::atoi(colon + 1);
+        steps[i].key = SDLK_UNKNOWN;
+        for (const auto& [word, key] : DUMP_KEYS) {
+            if (name == word) steps[i].key = key;
+        }
+        if (steps[i].key == SDLK_UNKNOWN) return DUMP_USAGE();
+        if (steps[i].frames <= 0) return DUMP_USAGE();
+    }
+    TEST_START(argv[1]);
+    // The viewer's first frame: no key is held, so the camera stays at its start pose.
+    DRAW_ALL();
+    if (!DUMP_WRITE(argv[2])) return 1;
+    // Each key goes down before the first of its frames and up before the next key's.
+    for (int i = 0; i < count; ++i) {
+        DUMP_KEY(SDL_KEYDOWN, steps[i].key);
+        for (int f = 0; f < steps[i].frames; ++f) {
+            WINDOWEVENTS();
+            DRAW_ALL();
+        }
+        if (!DUMP_WRITE(argv[4 + 2 * i])) return 1;
+        DUMP_KEY(SDL_KEYUP, steps[i].key);
     }
     // Ends without exit handlers: the system libraries SDL starts keep a block that the
     // sanitizer build's leak check would report, and nothing is left to flush.

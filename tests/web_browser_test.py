@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+# The web build in a real browser: headless chromium loads build-web/ from a local HTTP
+# server, and its canvas must equal the frames the desktop build draws in-process.
+"""Usage: web_browser_test.py BUILD-WEB FRAME-DUMP SOURCE-DIR
+
+Serves BUILD-WEB (index.html, gridcaster.js, .wasm, .data) on 127.0.0.1, gzipped where the
+browser accepts it, and drives headless chromium over the DevTools protocol on a pipe. The
+page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
+dispatched in step with the program's frames; the canvas after each step, and the first
+frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel. Then Escape must
+end the run and the page must say so. Prints the page's load-to-first-frame time and the
+bytes transferred.
+"""
+
+import base64
+import gzip
+import http.server
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WIDTH, HEIGHT = 400, 300
+# (key, frames held): the desktop tool's names and the browser's key codes.
+STEPS = [("right", 9), ("up", 150), ("left", 63)]
+KEYCODES = {"right": (39, "ArrowRight"), "left": (37, "ArrowLeft"), "up": (38, "ArrowUp"),
+            "down": (40, "ArrowDown")}
+LOADS = 5
+LOAD_GOAL_MS = 300
+TRANSFER_GOAL = 800 * 1000
+CDP_TIMEOUT = 120
+
+
+def fail(message):
+    print("web_browser_test: FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    """Static files of one folder; counts the body bytes sent per path."""
+
+    daemon_threads = True
+
+    def __init__(self, root):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.root = root
+        self.sent = {}
+        self.lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
+             ".wasm": "application/wasm", ".data": "application/octet-stream"}
+
+    def do_GET(self):
+        name = self.path.split("?")[0].lstrip("/") or "index.html"
+        path = os.path.join(self.server.root, name)
+        if "/" in name or not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type",
+                         self.TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
+        self.send_header("Cache-Control", "no-store")
+        if "gzip" in self.headers.get("Accept-Encoding", ""):
+            body = gzip.compress(body, 6)
+            self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+        with self.server.lock:
+            self.server.sent[name] = len(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless chromium, driven over the DevTools protocol on file descriptors 3 and 4."""
+
+    def __init__(self, profile):
+        exe = shutil.which("chromium")
+        if exe is None:
+            fail("chromium is not installed: run scripts/install-deps web")
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        args = [exe, "--headless=new", "--remote-debugging-pipe", "--disable-gpu",
+                "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + profile, "--window-size=1000,1000", "about:blank"]
+        if os.geteuid() == 0:
+            # Chromium's sandbox refuses to run as root.
+            args.insert(1, "--no-sandbox")
+
+        def pipes():
+            # Copied out of the way first, in case a pipe end already is 3 or 4.
+            commands, answers = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(commands, 3)
+            os.dup2(answers, 4)
+
+        self.log_path = os.path.join(profile, "chromium.log")
+        self.log = open(self.log_path, "wb")
+        # Every other descriptor of this process is close-on-exec.
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT, preexec_fn=pipes,
+                                     close_fds=False)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.next_id = 0
+        self.buffer = b""
+        self.events = []
+        self.session = None
+
+    def close(self):
+        try:
+            self.call("Browser.close", session=False)
+        except Exception:
+            pass
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+    def _message(self, deadline):
+        while b"\0" not in self.buffer:
+            if time.monotonic() > deadline:
+                fail("chromium did not answer in time")
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                fail("chromium closed its DevTools pipe; its log: " + self.log_path)
+            self.buffer += chunk
+        raw, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(raw)
+
+    def call(self, method, params=None, session=True, timeout=CDP_TIMEOUT):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session and self.session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            reply = self._message(deadline)
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    fail("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+            if "method" in reply:
+                self.events.append(reply)
+
+    def evaluate(self, expression, timeout=CDP_TIMEOUT):
+        result = self.call("Runtime.evaluate", {"expression": expression, "awaitPromise": True,
+                                                "returnByValue": True}, timeout=timeout)
+        if "exceptionDetails" in result:
+            fail("in the page: " + json.dumps(result["exceptionDetails"])[:2000])
+        return result["result"].get("value")
+
+
+# Runs in the page before its own scripts: notes when the canvas is first painted, and once
+# the page is up, plays the key script in step with the status lines. The page replaces its
+# status line when the program ends a line, right after a frame's pause, and the observer
+# runs when the program next sleeps: a key dispatched then is seen by the frame after the
+# one being shown, so each key is held for exactly its number of frames.
+INSTRUMENT = r"""
+(() => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (window.gcFirstFrame === undefined) window.gcFirstFrame = performance.now();
+    return put.apply(this, args);
+  };
+  window.gcPlay = (steps) => new Promise((resolve) => {
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d");
+    const shots = [];
+    const shoot = () => {
+      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = "";
+      for (let i = 0; i < data.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      shots.push(btoa(text));
+    };
+    const key = (type, code, name) => canvas.dispatchEvent(new KeyboardEvent(type,
+        {key: name, code: name, keyCode: code, which: code, bubbles: true, cancelable: true}));
+    let call = 0, step = -1, until = 1;
+    new MutationObserver(() => {
+      call += 1;
+      if (call < until) return;
+      if (step < 0) {
+        shoot();
+      } else {
+        shoot();
+        key("keyup", steps[step][0], steps[step][1]);
+      }
+      step += 1;
+      if (step < steps.length) {
+        key("keydown", steps[step][0], steps[step][1]);
+        until = call + steps[step][2];
+      } else {
+        key("keydown", 27, "Escape");
+        key("keyup", 27, "Escape");
+        resolve({shots: shots, focused: document.activeElement === canvas});
+      }
+    }).observe(document.getElementById("status"), {childList: true, characterData: true,
+                                                    subtree: true});
+  });
+})();
+"""
+
+
+def desktop_frames(frame_dump, source_dir, work):
+    paths = [os.path.join(work, "desktop-%d.ppm" % i) for i in range(len(STEPS) + 1)]
+    args = [frame_dump, source_dir, paths[0]]
+    for (key, frames), path in zip(STEPS, paths[1:]):
+        args += ["%s:%d" % (key, frames), path]
+    run = subprocess.run(args, capture_output=True, text=True,
+                         env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
+    if run.returncode != 0:
+        fail("frame_dump failed: " + run.stderr)
+    frames = []
+    for path in paths:
+        with open(path, "rb") as f:
+            frames.append(f.read()[-WIDTH * HEIGHT * 3:])
+    reports = [line for line in run.stdout.splitlines() if line.startswith("sprites/")]
+    return frames, reports
+
+
+def compare(name, rgba, rgb, work):
+    got = bytearray(WIDTH * HEIGHT * 3)
+    got[0::3], got[1::3], got[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    differ = sum(1 for i in range(0, len(rgb), 3) if got[i:i + 3] != rgb[i:i + 3])
+    if differ:
+        path = os.path.join(work, "browser-%s.ppm" % name)
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT) + bytes(got))
+        return "%s: %d of %d pixels differ (the browser's canvas: %s)" % (
+            name, differ, WIDTH * HEIGHT, path)
+    print("web_browser_test: %s: the canvas equals the desktop frame in all %d pixels" % (
+        name, WIDTH * HEIGHT))
+    return None
+
+
+def open_page(browser, url):
+    browser.call("Page.navigate", {"url": url})
+    # The page is up once the canvas is painted.
+    return browser.evaluate("""new Promise((resolve, reject) => {
+        const start = Date.now();
+        const wait = () => {
+          if (window.gcFirstFrame !== undefined) resolve(window.gcFirstFrame);
+          else if (Date.now() - start > 60000)
+            reject(new Error("no frame after 60 s: " + document.body.innerText));
+          else setTimeout(wait, 5);
+        };
+        wait();
+      })""")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site, frame_dump, source_dir = (os.path.abspath(a) for a in sys.argv[1:])
+    for name in ("index.html", "gridcaster.js", "gridcaster.wasm", "gridcaster.data"):
+        if not os.path.isfile(os.path.join(site, name)):
+            fail("%s/%s is missing: run make web" % (site, name))
+    work = tempfile.mkdtemp(prefix="gridcaster-web-")
+    expected, reports = desktop_frames(frame_dump, source_dir, work)
+
+    server = Server(site)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    profile = os.path.join(work, "profile")
+    os.mkdir(profile)
+    browser = Browser(profile)
+    problems = []
+    try:
+        target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        browser.session = browser.call("Target.attachToTarget",
+                                       {"targetId": target, "flatten": True})["sessionId"]
+        browser.call("Page.enable")
+        browser.call("Network.enable")
+        browser.call("Network.setCacheDisabled", {"cacheDisabled": True})
+        browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT})
+
+        # Load to first frame: each load fetches everything again, the first also compiles
+        # in a fresh profile.
+        times = []
+        for i in range(LOADS):
+            with server.lock:
+                server.sent.clear()
+            times.append(open_page(browser, url))
+            with server.lock:
+                sent = dict(server.sent)
+        print("web_browser_test: page load to first frame: %s ms, median %.0f ms "
+              "(goal under %d ms)" % (", ".join("%.0f" % t for t in times),
+                                     statistics.median(times), LOAD_GOAL_MS))
+        total = sum(sent.values())
+        print("web_browser_test: transferred, gzipped: %s; %.0f KB in all (goal under %d KB)" % (
+            ", ".join("%s %.0f KB" % (n, b / 1000) for n, b in sorted(sent.items())),
+            total / 1000, TRANSFER_GOAL // 1000))
+
+        steps = [[KEYCODES[k][0], KEYCODES[k][1], n] for k, n in STEPS]
+        played = browser.evaluate("gcPlay(%s)" % json.dumps(steps), timeout=300)
+        if not played["focused"]:
+            problems.append("the canvas does not have the keyboard focus")
+        names = ["first frame"] + ["after %s held %d frames" % s for s in STEPS]
+        for name, shot, rgb in zip(names, played["shots"], expected):
+            problem = compare(name.replace(" ", "-"), base64.b64decode(shot), rgb, work)
+            if problem:
+                problems.append(problem)
+
+        page = browser.evaluate("""new Promise((resolve) => {
+            const start = Date.now();
+            const wait = () => {
+              const state = document.getElementById("state").textContent;
+              if (state.includes("ended") || Date.now() - start > 10000)
+                resolve({state: state, status: document.getElementById("status").textContent,
+                         log: document.getElementById("log").innerText});
+              else setTimeout(wait, 20);
+            };
+            wait();
+          })""")
+        if "The run has ended (Escape)" not in page["state"]:
+            problems.append("after Escape the page says: " + page["state"])
+        log = page["log"].splitlines()
+        if log != reports:
+            problems.append("the page's log differs from the desktop's report lines:\n  " +
+                            "\n  ".join(log[:40]))
+        print("web_browser_test: after Escape the page says: " + page["state"])
+    finally:
+        browser.close()
+        server.shutdown()
+
+    if problems:
+        for p in problems:
+            print("web_browser_test: FAIL: " + p, file=sys.stderr)
+        print("web_browser_test: files kept in " + work, file=sys.stderr)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    print("web_browser_test: PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
