@@ -22,6 +22,9 @@ target_link_options(gridcaster PRIVATE
     # Returning from main ends the run, so the page learns of it (Module.onExit).
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
+    # A texture file is read whole before decoding; a large one needs more than the 16 MB
+    # the program starts with.
+    -sALLOW_MEMORY_GROWTH=1
     # The program reads sprites/wA.bmp ... from its working directory, as on the desktop.
     "--preload-file=${CMAKE_CURRENT_SOURCE_DIR}/sprites@sprites")
 file(GLOB GC_SPRITES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sprites/*)
