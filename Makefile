@@ -4,7 +4,7 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench check
+.PHONY: all run test bench check web
 
 all: run
 
@@ -32,8 +32,8 @@ test:
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# Beyond the tests: a session under valgrind, the whole suite under the sanitizers, then a
-# minute of fuzzing.
+# Beyond the tests: a session under valgrind, the whole suite under the sanitizers, a minute
+# of fuzzing, then the web build in a headless browser.
 check:
 	scripts/ci-extra
 
@@ -44,3 +44,10 @@ bench:
 	@cmake --preset $(PRESET) -DGC_BENCH=ON >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster gridcaster_bench
 	bench/run-all.sh build
+
+# The viewer for a web page, in build-web/: gridcaster.js, .wasm, .data and index.html.
+# Serve that folder over HTTP, e.g. python3 -m http.server -d build-web.
+web:
+	@scripts/install-deps web
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
