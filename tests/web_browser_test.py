@@ -177,7 +177,7 @@ INSTRUMENT = r"""
     if (window.gcFirstFrame === undefined) window.gcFirstFrame = performance.now();
     return put.apply(this, args);
   };
-  window.gcPlay = (steps) => new Promise((resolve) => {
+  window.gcPlay = (steps) => new Promise((resolve, reject) => {
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d");
     const shots = [];
@@ -190,9 +190,15 @@ INSTRUMENT = r"""
     };
     const key = (type, code, name) => canvas.dispatchEvent(new KeyboardEvent(type,
         {key: name, code: name, keyCode: code, which: code, bubbles: true, cancelable: true}));
-    let call = 0, step = -1, until = 1;
+    let call = 0, step = -1, until = 1, quiet = 0;
+    const watch = setInterval(() => {
+      if (++quiet < 100) return;
+      clearInterval(watch);
+      reject(new Error("no status line for 10 s; the page says: " + document.body.innerText));
+    }, 100);
     new MutationObserver(() => {
       call += 1;
+      quiet = 0;
       if (call < until) return;
       if (step < 0) {
         shoot();
@@ -207,6 +213,7 @@ INSTRUMENT = r"""
       } else {
         key("keydown", 27, "Escape");
         key("keyup", 27, "Escape");
+        clearInterval(watch);
         resolve({shots: shots, focused: document.activeElement === canvas});
       }
     }).observe(document.getElementById("status"), {childList: true, characterData: true,
