@@ -18,7 +18,8 @@ int DUMP_USAGE() {
     std::fprintf(stderr,
                  "usage: frame_dump FOLDER OUT.ppm [KEY:FRAMES OUT.ppm]...\n"
                  "  FOLDER holds sprites/; the first OUT.ppm gets the first frame, each later\n"
-                 "  one the frame after KEY (left, right, up or down) was held FRAMES frames\n");
+                 "  one the frame after KEY (left, right, up or down) was held FRAMES frames;\n"
+                 "  relative OUT.ppm paths are taken from FOLDER\n");
     return 2;
 }
 
@@ -72,10 +73,10 @@ int main(int argc, char** argv) {
     const int count = (argc - 3) / 2;
     if (count > 32) return DUMP_USAGE();
     for (int i = 0; i < count; ++i) {
-        const char* spec = argv[3 + 2 * i];
-        const char* colon = std::strchr(spec, ':');
+        const char* arg = argv[3 + 2 * i];
+        const char* colon = std::strchr(arg, ':');
         if (colon == nullptr) return DUMP_USAGE();
-        const std::string name(spec, colon);
+        const std::string name(arg, colon);
         steps[i].frames = std::atoi(colon + 1);
         steps[i].key = SDLK_UNKNOWN;
         for (const auto& [word, key] : DUMP_KEYS) {
