@@ -171,7 +171,8 @@ std::string TEX_PATH(const char* name) {
 
 #if defined(__EMSCRIPTEN__)
 // On the web, SDL_LoadBMP serves only the images the browser decoded while preloading, and
-// SDL's file readers give no SDL_RWops, so the file is read and decoded without SDL there.
+// there is no SDL_RWops to read a file through (SDL_RWFromFile gives a small integer, and
+// SDL_RWFromFP does not exist), so the file is read and decoded without SDL there.
 const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
     return TEX_READSTB(fd, t, figures);
 }
