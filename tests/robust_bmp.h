@@ -1,9 +1,11 @@
-// BMP fixture writer shared by the robustness tests, the fixture tool and the fuzzer's seeds:
-// 1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, RLE8, bit fields, or a bare header.
+// BMP fixture writer of every test that needs a BMP file, the fixture tool and the fuzzer's
+// seeds: 1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, RLE8, bit fields, or a bare header.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 struct BMP_SPEC {
@@ -15,6 +17,11 @@ struct BMP_SPEC {
     bool BITFIELDS = false;
     bool HEADERONLY = false;
     uint32_t SEED = 1;
+    // The pixel at (x, y), row 0 at the top, when set: 0xRRGGBB at 24 and 32 bits, the raw
+    // 16-bit word at 16 bits, the palette index up to 8 bits. Unset: gradients from SEED.
+    std::function<uint32_t(int, int)> VALUE;
+    // Palette entries as 0xRRGGBB, when set; unset: a ramp of 2^BITS colours.
+    std::vector<uint32_t> PALETTE;
 };
 
 inline void BMP_PUT16(std::vector<uint8_t>& out, uint32_t v) {
@@ -29,6 +36,13 @@ inline void BMP_PUT32(std::vector<uint8_t>& out, uint32_t v) {
 
 // A deterministic colour per pixel: smooth gradients with a seed-dependent stripe.
 inline void BMP_COLOUR(const BMP_SPEC& s, int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+    if (s.VALUE) {
+        const uint32_t v = s.VALUE(x, y);
+        r = static_cast<uint8_t>(v >> 16);
+        g = static_cast<uint8_t>(v >> 8);
+        b = static_cast<uint8_t>(v);
+        return;
+    }
     r = static_cast<uint8_t>(x * 255 / (s.W > 1 ? s.W - 1 : 1));
     g = static_cast<uint8_t>(y * 255 / (s.H > 1 ? s.H - 1 : 1));
     b = static_cast<uint8_t>(((x + y + s.SEED) % 7) * 36);
@@ -36,6 +50,7 @@ inline void BMP_COLOUR(const BMP_SPEC& s, int x, int y, uint8_t& r, uint8_t& g, 
 
 // Palette index per pixel for the palettised depths.
 inline uint8_t BMP_INDEX(const BMP_SPEC& s, int x, int y) {
+    if (s.VALUE) return static_cast<uint8_t>(s.VALUE(x, y));
     const int colours = 1 << s.BITS;
     return static_cast<uint8_t>((x / 3 + y / 5 + static_cast<int>(s.SEED)) % colours);
 }
@@ -59,7 +74,9 @@ inline std::vector<uint8_t> BMP_ROW(const BMP_SPEC& s, int y) {
         for (int x = 0; x < s.W; ++x) {
             uint8_t r, g, b;
             BMP_COLOUR(s, x, y, r, g, b);
-            if (s.BITS == 16) {
+            if (s.VALUE && s.BITS == 16) {
+                BMP_PUT16(row, s.VALUE(x, y));
+            } else if (s.BITS == 16) {
                 // X1R5G5B5, or R5G6B5 with bit fields.
                 uint32_t v = s.BITFIELDS ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
                                          : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
@@ -100,7 +117,9 @@ inline std::vector<uint8_t> BMP_RLE8(const BMP_SPEC& s) {
 
 inline std::vector<uint8_t> BMP_FILE(const BMP_SPEC& s) {
     const bool palettised = s.BITS <= 8;
-    const uint32_t colours = palettised ? 1u << s.BITS : 0;
+    const uint32_t colours = !palettised         ? 0
+                             : s.PALETTE.empty() ? 1u << s.BITS
+                                                 : static_cast<uint32_t>(s.PALETTE.size());
     const bool fields = s.BITFIELDS && (s.BITS == 16 || s.BITS == 32);
     const uint32_t offset = 54 + colours * 4 + (fields ? 12 : 0);
 
@@ -143,14 +162,25 @@ inline std::vector<uint8_t> BMP_FILE(const BMP_SPEC& s) {
         BMP_PUT32(out, 0x000000FF);
     }
     for (uint32_t i = 0; i < colours; ++i) {
-        // Blue, green, red, reserved: a ramp that differs from the index itself.
-        out.push_back(static_cast<uint8_t>(255 - i * 255 / (colours - 1)));
-        out.push_back(static_cast<uint8_t>((i * 97) & 0xFF));
-        out.push_back(static_cast<uint8_t>(i * 255 / (colours - 1)));
+        // Unset: a ramp that differs from the index itself.
+        const uint32_t entry = !s.PALETTE.empty()
+                                   ? s.PALETTE[i]
+                                   : (i * 255 / (colours - 1)) << 16 | ((i * 97) & 0xFF) << 8 |
+                                         (255 - i * 255 / (colours - 1));
+        // Blue, green, red, reserved.
+        out.push_back(static_cast<uint8_t>(entry));
+        out.push_back(static_cast<uint8_t>(entry >> 8));
+        out.push_back(static_cast<uint8_t>(entry >> 16));
         out.push_back(0);
     }
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
+}
+
+// The file of s as a string of bytes.
+inline std::string BMP_STRING(const BMP_SPEC& s) {
+    const std::vector<uint8_t> file = BMP_FILE(s);
+    return std::string(file.begin(), file.end());
 }
 
 // Writes the file of s to path; false if it cannot be written completely.

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,6 +102,34 @@ TEST(HostileTextures, DecodeOrRefuseWithinBounds) {
         const uint8_t none = 0;
         const bool decoded = FUZZ_TEXTURE(h.FILE.empty() ? &none : h.FILE.data(), h.FILE.size());
         EXPECT_EQ(decoded, h.DECODES) << SDL_GetError();
+    }
+}
+
+// Each row of pixel data is padded to a multiple of four bytes. A file that ends one byte
+// short of its last padded row is refused before decoding; one that holds it exactly is
+// decoded. Widths whose rows need 1, 2 or 3 bytes of padding, at each depth.
+TEST(HostileTextures, PixelDataMustHoldEveryPaddedRow) {
+    struct {
+        int w, bits;
+        size_t rowBytes;
+    } const CASES[] = {
+        {1, 24, 4}, {2, 24, 8}, {3, 24, 12}, {4, 24, 12}, {5, 24, 16}, {1, 8, 4},
+        {3, 8, 4},  {5, 8, 8},  {7, 8, 8},   {9, 8, 12},  {9, 4, 8},   {33, 1, 8},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.w) + " wide at " + std::to_string(c.bits) + " bits");
+        const std::vector<uint8_t> file = BMP(c.w, 3, c.bits);
+        const size_t offset = file[10] | file[11] << 8;
+        ASSERT_EQ(file.size(), offset + 3 * c.rowBytes);
+        EXPECT_EQ(TEX_CHECKHEADER(file.data(), file.size(), static_cast<int64_t>(file.size())),
+                  nullptr);
+        EXPECT_TRUE(FUZZ_TEXTURE(file.data(), file.size())) << SDL_GetError();
+        const char* shortBy1 =
+            TEX_CHECKHEADER(file.data(), file.size(), static_cast<int64_t>(file.size()) - 1);
+        EXPECT_STREQ(shortBy1 != nullptr ? shortBy1 : "accepted",
+                     "the BMP pixel data is truncated");
+        EXPECT_FALSE(FUZZ_TEXTURE(file.data(), file.size() - 1));
+        EXPECT_STREQ(SDL_GetError(), "the BMP pixel data is truncated");
     }
 }
 

@@ -30,6 +30,12 @@ TEST(StatusLine, ShowsTheFrameTimeAndTheScaledRate) {
         {60, "60 16.500", 16.5f},
         // Worked out in double and rounded once; in single precision it would end ...482.
         {31, "31 31.935", 31.9354839f},
+        // A stall or a slow first frame: the line grows with dt, with no padding anywhere.
+        {100, "100 9.900", 9.9f},
+        {999, "999 0.991", 0.990990996f},
+        {1000, "1000 0.990", 0.99f},
+        {70000, "70000 0.014", 0.0141428569f},
+        {4294967295u, "4294967295 0.000", 2.30502337e-7f},
     };
     for (const auto& c : CASES) {
         CHILD_RESULT result = CHILD_CAPTURE([&c] {

@@ -1,6 +1,7 @@
 // Tests of texture loading and the bank: BMP files written by the test into a temporary
 // sprites/ folder, loaded in a child process whose stdout and stderr go to files.
 #include "app/signals.h"
+#include "tests/robust_bmp.h"
 #include "textures/bank.h"
 #include "textures/texture.h"
 
@@ -23,34 +24,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void PUT(std::string& s, size_t at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 // A BITMAPINFOHEADER file, bottom-up unless topDown (a negative height). value(x, y) is
 // 0xRRGGBB for 24 bits, the raw 16-bit value for 16 bits and the palette index for 8 bits;
 // palette entries are 0xRRGGBB.
-std::string BMP_FILE(int w, int h, int bits, const std::function<uint32_t(int, int)>& value,
-                     const std::vector<uint32_t>& palette = {}, bool topDown = false) {
-    const size_t offset = 54 + 4 * palette.size();
-    const size_t rowBytes = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
-    std::string s(offset + rowBytes * h, '\0');
-    s[0] = 'B';
-    s[1] = 'M';
-    PUT(s, 2, static_cast<uint32_t>(s.size()), 4);
-    PUT(s, 10, static_cast<uint32_t>(offset), 4);
-    PUT(s, 14, 40, 4);
-    PUT(s, 18, w, 4);
-    PUT(s, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
-    PUT(s, 26, 1, 2);
-    PUT(s, 28, bits, 2);
-    PUT(s, 46, static_cast<uint32_t>(palette.size()), 4);
-    for (size_t i = 0; i < palette.size(); ++i) PUT(s, 54 + 4 * i, palette[i], 3);
-    for (int y = 0; y < h; ++y) {
-        size_t row = offset + rowBytes * (topDown ? y : h - 1 - y);
-        for (int x = 0; x < w; ++x) PUT(s, row + x * bits / 8, value(x, y), bits / 8);
-    }
-    return s;
+std::string BMP(int w, int h, int bits, const std::function<uint32_t(int, int)>& value,
+                const std::vector<uint32_t>& palette = {}, bool topDown = false) {
+    BMP_SPEC s;
+    s.W = w;
+    s.H = h;
+    s.BITS = bits;
+    s.TOPDOWN = topDown;
+    s.VALUE = value;
+    s.PALETTE = palette;
+    return BMP_STRING(s);
 }
 
 // Distinct at every position of the top-left 128 x 128, so a shifted, flipped or
@@ -60,23 +46,18 @@ uint32_t COLOUR24(int x, int y) {
 }
 
 std::string BMP24(int w, int h) {
-    return BMP_FILE(w, h, 24, COLOUR24);
+    return BMP(w, h, 24, COLOUR24);
 }
 
-// A header with no pixel data after it; size and depth as given.
-std::string BMP_HEADER(int32_t w, int32_t h, int bits, uint32_t compression) {
-    std::string s(54, '\0');
-    s[0] = 'B';
-    s[1] = 'M';
-    PUT(s, 2, 54, 4);
-    PUT(s, 10, 54, 4);
-    PUT(s, 14, 40, 4);
-    PUT(s, 18, static_cast<uint32_t>(w), 4);
-    PUT(s, 22, static_cast<uint32_t>(h), 4);
-    PUT(s, 26, 1, 2);
-    PUT(s, 28, bits, 2);
-    PUT(s, 30, compression, 4);
-    return s;
+// A 24-bit header with no pixel data after it, with the compression as given.
+std::string BMP_HEADER(int32_t w, int32_t h, uint8_t compression) {
+    BMP_SPEC s;
+    s.W = w;
+    s.H = h;
+    s.HEADERONLY = true;
+    std::string file = BMP_STRING(s);
+    file[30] = static_cast<char>(compression);
+    return file;
 }
 
 struct CAPTURED {
@@ -213,12 +194,12 @@ TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
         {"128 x 128", BMP24(128, 128), false, 128, 128, "sprites/wA.bmp 384 div 3=128", COLOUR24},
         {"200 x 300, cropped", BMP24(200, 300), false, 128, 128, "sprites/wA.bmp 600 div 3=200",
          COLOUR24},
-        {"top-down", BMP_FILE(64, 64, 24, COLOUR24, {}, true), false, 64, 64,
+        {"top-down", BMP(64, 64, 24, COLOUR24, {}, true), false, 64, 64,
          "sprites/wA.bmp 192 div 3=64", COLOUR24},
         {"read-only", BMP24(64, 64), true, 64, 64, "sprites/wA.bmp 192 div 3=64", COLOUR24},
-        {"8-bit palettised", BMP_FILE(40, 30, 8, index, palette), false, 40, 30,
+        {"8-bit palettised", BMP(40, 30, 8, index, palette), false, 40, 30,
          "sprites/wA.bmp 40 div 1=40", [&](int x, int y) { return palette[index(x, y)]; }},
-        {"16-bit", BMP_FILE(33, 20, 16, raw555), false, 33, 20, "sprites/wA.bmp 68 div 2=33",
+        {"16-bit", BMP(33, 20, 16, raw555), false, 33, 20, "sprites/wA.bmp 68 div 2=33",
          [&](int x, int y) {
              uint32_t v = raw555(x, y);
              return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
@@ -256,8 +237,8 @@ TEST_F(TextureFiles, TreatsAnUndecodableFileAsAbsentWithOneErrorLine) {
         {"truncated header", whole.substr(0, 30)},
         {"truncated pixel data", whole.substr(0, whole.size() / 2)},
         // Handed to the decoder, this header would make it reserve about 10 GB first.
-        {"60000 x 60000 header", BMP_HEADER(60000, 60000, 24, 0)},
-        {"compression the decoder refuses", BMP_HEADER(8, 8, 24, 4) + std::string(64, 'x')},
+        {"60000 x 60000 header", BMP_HEADER(60000, 60000, 0)},
+        {"compression the decoder refuses", BMP_HEADER(8, 8, 4) + std::string(64, 'x')},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.label);
@@ -368,7 +349,7 @@ TEST_F(TextureFiles, BankLoadsAllTwentySixInAlphabeticalOrderWithDarkCopies) {
     for (int letter = SPR_LETTERS - 1; letter >= 0; --letter) {
         std::string name = LETTER_PATH(letter).substr(8);
         WRITE(name.c_str(),
-              BMP_FILE(3, 2, 24, [&](int x, int y) { return LETTER_COLOUR(letter, x, y); }));
+              BMP(3, 2, 24, [&](int x, int y) { return LETTER_COLOUR(letter, x, y); }));
     }
     CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
     std::string want;
@@ -394,7 +375,7 @@ TEST_F(TextureFiles, BankLoadsAllTwentySixInAlphabeticalOrderWithDarkCopies) {
 
 TEST_F(TextureFiles, BankGoesOnPastMissingAndUndecodableFiles) {
     WRITE("wB.bmp", "garbage");
-    WRITE("wC.bmp", BMP_FILE(3, 2, 24, [](int x, int y) { return LETTER_COLOUR(2, x, y); }));
+    WRITE("wC.bmp", BMP(3, 2, 24, [](int x, int y) { return LETTER_COLOUR(2, x, y); }));
     CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
     EXPECT_EQ(got.out, "sprites/wC.bmp 12 div 3=3\n");
     EXPECT_EQ(LINES(got.err), 1u) << got.err;
