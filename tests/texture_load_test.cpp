@@ -406,6 +406,13 @@ TEST_F(TextureFiles, BankSaysSoWhenNoTextureFileOpens) {
             EXPECT_EQ(SPR_WT[1][letter].PIX[0][0], 0x007F007Fu);
         }
     }
+    // One file is enough: the last one read, alone, gives its report line and no note.
+    fs::create_directory(SPRITES());
+    chmod(SPRITES().c_str(), 0755);
+    WRITE("wZ.bmp", BMP24(2, 2));
+    CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+    EXPECT_EQ(got.out, "sprites/wZ.bmp 8 div 3=2\n");
+    EXPECT_EQ(got.err, "");
 }
 
 // All 26 files are there, yet none opens: the note gives the reason, not a missing folder.

@@ -61,6 +61,29 @@ TEST_F(CameraStep, DirectionFollowsTheHeadingOfTheSameFrame) {
     EXPECT_EQ(CAM_VY, 1.0f);
 }
 
+// A frame that turns and walks at once walks along the heading it has just turned to.
+TEST_F(CameraStep, WalkingFollowsTheTurnOfTheSameFrame) {
+    struct {
+        uint16_t from;
+        int keys;
+        float toX, toY;
+    } const cases[] = {
+        // cos and sin of 355 degrees: 0.99619472, -0.087155752.
+        {0, LEFT | UP, 10.5996195f, 10.4912844f},
+        // Of 5 degrees, walking back.
+        {0, RIGHT | DOWN, 10.4003805f, 10.4912844f},
+        // Of 90 degrees, not of the 85 turned from.
+        {85, RIGHT | UP, 10.5f, 10.6f},
+    };
+    for (const auto& c : cases) {
+        CAM_PLACE(10.5f, 10.5f, c.from);
+        HOLD(c.keys);
+        CAM_STEP();
+        EXPECT_FLOAT_EQ(CAM_X, c.toX) << "from " << c.from << " keys " << c.keys;
+        EXPECT_FLOAT_EQ(CAM_Y, c.toY) << "from " << c.from << " keys " << c.keys;
+    }
+}
+
 TEST_F(CameraStep, HeadingNinetyWalksAlongY) {
     CAM_PLACE(1.5f, 1.5f, 90);
     HOLD(UP);
