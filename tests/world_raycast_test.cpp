@@ -102,6 +102,36 @@ TEST_F(Rays, StartFrame) {
     EXPECT_NEAR(RC_RAYS[399].rayDirY, 0.796f, 1e-5f);
 }
 
+// The march follows the grid as it is at each frame: a cell made a wall stops the centre ray
+// of the start frame there, and opened again lets it through to the void block; the void
+// block opened lets it through to the border, and put back stops it again.
+TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
+    struct {
+        int x, y;
+        uint8_t cell;
+        uint8_t hit;
+        int8_t mapX;
+        float perpDist;
+    } const steps[] = {
+        {2, 1, 'B', 'B', 2, 0.5f},
+        {2, 1, ' ', '[', 3, 1.5f},
+        {3, 1, ' ', 'A', 65, 63.5f},
+        {3, 1, '[', '[', 3, 1.5f},
+    };
+    CAM_PLACE(1.5f, 1.5f, 0);
+    for (const auto& s : steps) {
+        SCOPED_TRACE("[" + std::to_string(s.x) + "][" + std::to_string(s.y) + "] = '" +
+                     static_cast<char>(s.cell) + "'");
+        MAP_CGRID[s.x][s.y] = s.cell;
+        DRAW_RC();
+        EXPECT_EQ(RC_RAYS[200].hit, s.hit);
+        EXPECT_EQ(RC_RAYS[200].mapX, s.mapX);
+        EXPECT_EQ(RC_RAYS[200].mapY, 1);
+        EXPECT_EQ(RC_RAYS[200].perpDist, s.perpDist);
+        EXPECT_EQ(RC_CAST(0.0f).mapX, s.mapX);
+    }
+}
+
 // A ray with an exactly zero component: that component becomes 0.00001, so its grid lines
 // are about 100 000 cells apart and the ray runs along the other axis into the border. Left
 // at zero, the root of 1 + a / 0 would break the march.
