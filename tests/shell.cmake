@@ -13,8 +13,13 @@ add_dependencies(shell_program_test gridcaster)
 add_executable(xclose xclose.cpp)
 target_link_libraries(xclose PRIVATE PkgConfig::X11)
 
+# Tells whether the X server draws a cursor at the pointer.
+add_executable(xcursor xcursor.cpp)
+target_link_libraries(xcursor PRIVATE PkgConfig::X11 PkgConfig::XFIXES)
+
 gc_shelltest(shell_window_test with-xvfb.sh
-    bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_window_test.sh $<TARGET_FILE:xclose>)
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/shell_window_test.sh $<TARGET_FILE:xclose>
+    $<TARGET_FILE:xcursor>)
 
 # The light presentation by default, and the user's own render driver honoured.
 gc_shelltest(shell_window_presentation window_presentation.sh)

@@ -1,8 +1,10 @@
 #!/bin/bash
-# Real-window tests of the viewer under an X server (run through with-xvfb.sh): Escape ends
-# the run, and so does a close request from the window manager. Usage: script XCLOSE-BINARY
+# Real-window tests of the viewer under an X server (run through with-xvfb.sh): the cursor
+# is hidden over the window, Escape ends the run, and so does a close request from the
+# window manager. Usage: script XCLOSE-BINARY XCURSOR-BINARY
 set -euo pipefail
 xclose=$1
+xcursor=$2
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -50,8 +52,27 @@ finish() {
 
 status_line='[0-9]+ [0-9]+\.[0-9]{3}'
 
-# Escape: the last frame's status line ends the output, and there is no quit line.
+# cursor STATE WHERE...: moves the pointer (xdotool mousemove WHERE...) and waits until the
+# cursor drawn there is STATE (hidden, or shown).
+cursor() {
+    local want=$1 got=
+    shift
+    timeout 60 xdotool mousemove "$@" || fail "cursor: xdotool failed"
+    for _ in $(seq 100); do
+        got=$("$xcursor") || fail "cursor: xcursor failed"
+        [[ $got == "$want"* ]] && return 0
+        sleep 0.1
+    done
+    fail "cursor: $want expected at $*, but $got"
+}
+
+# Escape: the last frame's status line ends the output, and there is no quit line. Before
+# it, the cursor: hidden over the window, and shown in the screen's corner beside it (the
+# server's own, so that a shown cursor is seen).
 start escape
+cursor hidden --window "$wid" 200 150
+cursor shown 639 479
+cursor hidden --window "$wid" 1 1
 timeout 60 xdotool windowfocus --sync "$wid" key Escape || fail "escape: xdotool failed"
 finish escape
 out=$(cat "$work/escape.out")
@@ -71,4 +92,4 @@ grep -qx '' "$work/close.out" && fail "close: an empty line in the log"
 [ "$(tail -c 1 "$work/close.out" | od -An -c | tr -d ' ')" != '\n' ] ||
     fail "close: a line break after the last status line"
 
-echo "escape and close both end the run with status 0"
+echo "the cursor is hidden over the window; escape and close both end the run with status 0"
