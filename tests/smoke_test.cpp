@@ -1,16 +1,104 @@
-// Smoke test of the shared harness: the viewer starts under the dummy driver and draws
-// one frame.
+// Tests of the viewer's start-up from the repository root: the surface, the bank filled from
+// sprites/, the map and the camera, then the first frame and a few more, pixel for pixel.
+#include "app/events.h"
 #include "app/shell.h"
-#include "render/depth.h"
-#include "render/frame.h"
-#include "render/raycast.h"
 #include "tests/harness.h"
+#include "textures/bank.h"
+#include "world/camera.h"
+#include "world/map.h"
 
 #include <gtest/gtest.h>
 
-TEST(Harness, StartsAndDrawsAFrame) {
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// FNV-1a over the frame's 300 rows of 400 pixels, read through the surface's pitch.
+uint64_t FINGERPRINT() {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (int r = 0; r < SYS_HEIGHT; ++r) {
+        const auto* row = static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch;
+        for (int i = 0; i < SYS_WIDTH * 4; ++i) h = (h ^ row[i]) * 0x100000001b3u;
+    }
+    return h;
+}
+
+// The test's own working directory: the start-up moves to the repository root.
+const std::string TEST_DIR = std::filesystem::current_path().string();
+
+// Writes the frame as a binary PPM in the test's working directory, for a look at a frame
+// that differs; returns its path.
+std::string KEEP_FRAME(const std::string& name) {
+    const std::string path = TEST_DIR + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return "(not written)";
+    std::fprintf(f, "P6\n%d %d\n255\n", SYS_WIDTH, SYS_HEIGHT);
+    for (int r = 0; r < SYS_HEIGHT; ++r) {
+        const auto* row = static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch;
+        for (int c = 0; c < SYS_WIDTH; ++c) {
+            uint8_t rgb[3];
+            SDL_GetRGB(reinterpret_cast<const uint32_t*>(row)[c], SYS_SCREEN->format, &rgb[0],
+                       &rgb[1], &rgb[2]);
+            std::fwrite(rgb, 1, 3, f);
+        }
+    }
+    std::fclose(f);
+    return path;
+}
+
+void EXPECT_FRAME(uint64_t expected, const std::string& name) {
+    const uint64_t got = FINGERPRINT();
+    if (got == expected) return;
+    ADD_FAILURE() << "the " << name << " frame differs from the known one: fingerprint 0x"
+                  << std::hex << got << ", expected 0x" << expected << "; the frame is in "
+                  << KEEP_FRAME(name + ".ppm");
+}
+
+// A start-up that skips or misorders a step, loads the wrong files or lays the map out
+// differently draws other pixels: the textures of sprites/ (pinned byte for byte by the
+// art test) and the map fix every frame.
+TEST(StartUp, FillsTheWorldFromSpritesAndDrawsTheKnownFrames) {
     TEST_START(TEST_SOURCEDIR());
     ASSERT_NE(SYS_SCREEN, nullptr);
-    DRAW_RC();
-    EXPECT_GT(ZBUFFERMDW, 0.0f);
+    ASSERT_EQ(SYS_SCREEN->w, SYS_WIDTH);
+    ASSERT_EQ(SYS_SCREEN->h, SYS_HEIGHT);
+    ASSERT_EQ(SYS_SCREEN->format->BytesPerPixel, 4);
+    ASSERT_NE(SYS_EVENT, nullptr);
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        SCOPED_TRACE(std::string("letter ") + static_cast<char>('A' + letter));
+        EXPECT_EQ(SPR_WT[0][letter].W, 128);
+        EXPECT_EQ(SPR_WT[0][letter].H, 128);
+        EXPECT_EQ(SPR_WT[1][letter].PIX[64][64], SPR_WT[0][letter].PIX[64][64] >> 1 & 0x7F7F7F);
+    }
+    EXPECT_EQ(CAM_X, 1.5f);
+    EXPECT_EQ(CAM_Y, 1.5f);
+    EXPECT_EQ(CAM_DIR, 0);
+
+    // The viewer's first frame: no key held.
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    DRAW_ALL();
+    EXPECT_FRAME(0xc845065bcd9989a9u, "first");
+
+    // Then from poses that show every distance band, both shades and mirrored faces.
+    struct {
+        float x, y;
+        uint16_t dir;
+        const char* name;
+        uint64_t fingerprint;
+    } const POSES[] = {
+        {15.5f, 15.5f, 300, "enclosure", 0x70edd71001d8c4f3u},
+        {11.2f, 13.7f, 200, "close-wall", 0x4879d77dc05d883cu},
+        {25.0f, 14.0f, 180, "outside", 0x5b3fb33b71aa886bu},
+        {2.2f, 1.8f, 330, "void-block", 0xc726a960268d54e2u},
+    };
+    for (const auto& p : POSES) {
+        CAM_PLACE(p.x, p.y, p.dir);
+        DRAW_ALL();
+        EXPECT_FRAME(p.fingerprint, p.name);
+    }
 }
+
+} // namespace
