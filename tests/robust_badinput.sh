@@ -40,7 +40,7 @@ run_and_interrupt() {
     (cd "$work" && SDL_VIDEODRIVER=dummy exec timeout -k 10 180 "$@" "$binary" >"$out" 2>"$err") &
     local pid=$!
     local waited=0
-    until grep -qE "^$status_line" "$out" 2>/dev/null; do
+    until grep -qE "^$STATUS_LINE" "$out" 2>/dev/null; do
         if ! kill -0 "$pid" 2>/dev/null; then
             status=0
             wait "$pid" || status=$?
@@ -74,7 +74,6 @@ ended_status() {
     [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the viewer did not end by itself"
 }
 
-status_line='[0-9]+ [0-9]+\.[0-9]{3}'
 headless='gridcaster: no window is shown: the video driver in use is dummy'
 
 # stderr holds exactly the given lines (extended regular expressions), in order: anything else,
@@ -106,10 +105,10 @@ expect_interrupted_run() {
         i=$((i + 1))
     done
     ! grep -qx '' "$out" || fail "stdout holds an empty line"
-    sed -n "$((count + 1))p" "$out" | grep -qxE "$status_line" || fail "no status line after the reports"
+    sed -n "$((count + 1))p" "$out" | grep -qxE "$STATUS_LINE" || fail "no status line after the reports"
     [ "$(tail -n 2 "$out" | head -n 1)" = "User-requested quit" ] ||
         fail "the quit line is not on a line of its own before the last status line"
-    tail -n 1 "$out" | grep -qxE "$status_line" || fail "stdout does not end with a status line"
+    tail -n 1 "$out" | grep -qxE "$STATUS_LINE" || fail "stdout does not end with a status line"
     [ "$(tail -c 1 "$out" | od -An -c | tr -d ' ')" != '\n' ] || fail "a line break after the last status line"
 }
 

@@ -30,7 +30,7 @@ robust_sprites "$work" "$bmpwrite"
 pid=$!
 # Wait for 20 frames (the status lines), at most 120 seconds.
 for _ in $(seq 1200); do
-    [ "$(grep -cE '^[0-9]+ [0-9]+\.[0-9]{3}' "$out" 2>/dev/null || true)" -ge 20 ] && break
+    [ "$(grep -cE "^$STATUS_LINE" "$out" 2>/dev/null || true)" -ge 20 ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -38,7 +38,7 @@ kill -INT "$pid" 2>/dev/null || fail "the viewer ended before it was interrupted
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
-[ "$(grep -cE '^[0-9]+ [0-9]+\.[0-9]{3}' "$out")" -ge 20 ] || fail "fewer than 20 frames"
+[ "$(grep -cE "^$STATUS_LINE" "$out")" -ge 20 ] || fail "fewer than 20 frames"
 grep -q 'User-requested quit' "$out" || fail "no quit line"
 grep -q 'ERROR SUMMARY: 0 errors' "$err" || fail "valgrind reported errors"
-echo "valgrind: $(grep -cE '^[0-9]+ [0-9]+\.[0-9]{3}' "$out") frames, $(grep 'ERROR SUMMARY' "$err" | sed 's/^==[0-9]*== //')"
+echo "valgrind: $(grep -cE "^$STATUS_LINE" "$out") frames, $(grep 'ERROR SUMMARY' "$err" | sed 's/^==[0-9]*== //')"

@@ -2,11 +2,12 @@
 # the binary's console and exit statuses without a display, and a real window under Xvfb.
 gc_gtest(smoke_test smoke_test.cpp)
 
-gc_gtest(shell_events_test shell_events_test.cpp shell_child.cpp)
-gc_gtest(shell_console_test shell_console_test.cpp shell_child.cpp)
+gc_gtest(shell_events_test shell_events_test.cpp)
+gc_gtest(shell_console_test shell_console_test.cpp)
 
 gc_gtest(shell_program_test shell_program_test.cpp)
-target_compile_definitions(shell_program_test PRIVATE GC_BINARY="$<TARGET_FILE:gridcaster>")
+target_compile_definitions(shell_program_test PRIVATE GC_BINARY="$<TARGET_FILE:gridcaster>"
+    GC_STATUS_LINE="${GC_STATUS_LINE}")
 add_dependencies(shell_program_test gridcaster)
 
 # Asks a window to close the way a window manager does (WM_DELETE_WINDOW).

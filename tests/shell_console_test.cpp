@@ -4,7 +4,7 @@
 #include "app/console.h"
 #include "app/shell.h"
 #include "app/signals.h"
-#include "tests/shell_child.h"
+#include "tests/child.h"
 
 #include <cerrno>
 #include <csignal>
@@ -38,7 +38,7 @@ TEST(StatusLine, ShowsTheFrameTimeAndTheScaledRate) {
         {4294967295u, "4294967295 0.000", 2.30502337e-7f},
     };
     for (const auto& c : CASES) {
-        CHILD_RESULT result = CHILD_CAPTURE([&c] {
+        CHILD_RESULT result = CHILD_RUN([&c] {
             STATUS_LINE(c.dt);
             return ST == c.st ? 0 : 1;
         });
@@ -48,7 +48,7 @@ TEST(StatusLine, ShowsTheFrameTimeAndTheScaledRate) {
 }
 
 TEST(Console, WritesAreUnbufferedAndInOrder) {
-    CHILD_RESULT result = CHILD_CAPTURE([] {
+    CHILD_RESULT result = CHILD_RUN([] {
         CON_WRITE("one");
         CON_ENDLINE();
         CON_WRITELN("two");
@@ -124,12 +124,13 @@ TEST(Console, AFailedWriteEndsTheProcessWithTheErrorNumber) {
         for (const auto& operation : OPERATIONS) {
             int fd = output.open();
             ASSERT_NE(fd, -2) << output.name;
-            int status = CHILD_STATUS(fd, [&operation] {
+            const auto body = [&operation] {
                 // As the program does at start: a closed pipe then fails like any write.
                 std::signal(SIGPIPE, SIG_IGN);
                 operation.write();
                 return 100;
-            });
+            };
+            const int status = CHILD_RUN(body, fd).status;
             if (fd >= 0) close(fd);
             EXPECT_EQ(CHILD_DESCRIBE(status), "exit " + std::to_string(output.status))
                 << operation.name << " to " << output.name;
@@ -138,24 +139,18 @@ TEST(Console, AFailedWriteEndsTheProcessWithTheErrorNumber) {
 }
 
 TEST(Console, ClosedStandardOutputIsFoundBeforeAnyWrite) {
-    EXPECT_EQ(CHILD_DESCRIBE(CHILD_STATUS(-1,
-                                          [] {
-                                              CON_CHECKOUT();
-                                              return 100;
-                                          })),
-              "exit 9");
-    int fd = OPEN_FULL();
-    EXPECT_EQ(CHILD_DESCRIBE(CHILD_STATUS(fd,
-                                          [] {
-                                              CON_CHECKOUT();
-                                              return 100;
-                                          })),
-              "exit 100");
+    const auto check = [] {
+        CON_CHECKOUT();
+        return 100;
+    };
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_RUN(check, CHILD_CLOSED).status), "exit 9");
+    const int fd = OPEN_FULL();
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_RUN(check, fd).status), "exit 100");
     close(fd);
 }
 
 TEST(Console, ALostDiagnosticDoesNotEndTheRun) {
-    CHILD_RESULT result = CHILD_CAPTURE([] {
+    CHILD_RESULT result = CHILD_RUN([] {
         close(2);
         CON_ERRORLN("not shown");
         CON_WRITE("still running");
@@ -176,7 +171,7 @@ void STAND_IN(int sig) {
 }
 
 TEST(Signals, ATerminationSignalIsNotedThenHandedOnAndAnIgnoredOneStaysIgnored) {
-    CHILD_RESULT result = CHILD_CAPTURE([] {
+    CHILD_RESULT result = CHILD_RUN([] {
         std::signal(SIGTERM, STAND_IN);
         std::signal(SIGINT, SIG_IGN);
         std::signal(SIGHUP, SIG_DFL);
@@ -208,7 +203,7 @@ TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfT
     while (write(ends[1], block.data(), block.size()) > 0) {
     }
     fcntl(ends[1], F_SETFL, flags);
-    int status = CHILD_STATUS(ends[1], [] {
+    const auto body = [] {
         alarm(10); // a write that blocks for good ends the child with SIGALRM
         std::signal(SIGTERM, STAND_IN);
         SYS_CATCHSTOPS();
@@ -218,7 +213,8 @@ TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfT
         CON_CLEAR();
         CON_STATUS("30 33.000");
         return 0;
-    });
+    };
+    const int status = CHILD_RUN(body, ends[1]).status;
     close(ends[1]);
     EXPECT_EQ(CHILD_DESCRIBE(status), "exit 0");
     // Only the filling is in the pipe: no part of any later line.

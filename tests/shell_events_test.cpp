@@ -2,8 +2,8 @@
 // dummy video driver, one WINDOWEVENTS call standing for one frame.
 #include "app/events.h"
 #include "app/shell.h"
+#include "tests/child.h"
 #include "tests/harness.h"
-#include "tests/shell_child.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -137,7 +136,7 @@ TEST_F(KeyTable, EscapeAndQuitRequestsEndTheRun) {
         {"another key", {DOWN(SDLK_a)}, "", true, 0},
     };
     for (const RUNFLAG_CASE& c : CASES) {
-        CHILD_RESULT result = CHILD_CAPTURE([&c] {
+        CHILD_RESULT result = CHILD_RUN([&c] {
             PUSH_ALL(c.events);
             WINDOWEVENTS();
             char report[64];
@@ -147,8 +146,7 @@ TEST_F(KeyTable, EscapeAndQuitRequestsEndTheRun) {
         });
         std::string expected =
             c.console + "cycle=" + (c.cycle ? "1" : "0") + " escape=" + std::to_string(c.escape);
-        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
-            << c.name << ": " << CHILD_DESCRIBE(result.status);
+        EXPECT_EQ(CHILD_DESCRIBE(result.status), "exit 0") << c.name;
         EXPECT_EQ(result.out, expected) << c.name;
     }
 }

@@ -1,5 +1,7 @@
 // Tests of the viewer's binary without a display: the console it writes to a log and to a
 // terminal, its exit statuses after failed writes and failed start-up, signals, pacing.
+#include "tests/child.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,20 +19,12 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Long enough for a loaded machine and a sanitizer build; a healthy run needs a fraction.
-constexpr int PROG_PATIENCE_MS = 60000;
-
 // One status line: frame time, a space, the rate with three decimals.
-const char* const PROG_STATUS = "[0-9]+ [0-9]+\\.[0-9]{3}";
-
-std::string PROG_DESCRIBE(int status) {
-    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "wait status " + std::to_string(status);
-}
+const char* const PROG_STATUS = GC_STATUS_LINE;
 
 // A scratch working directory without sprites/, removed at the end of the test.
 class Program : public ::testing::Test {
@@ -60,26 +54,15 @@ class Program : public ::testing::Test {
     // Starts the binary with its standard output and error on pipes, whose reading ends
     // come back in out and err. noDisplay also hides any X or Wayland display from it.
     pid_t START_PIPED(const char* driver, int& out, int& err, bool noDisplay = false) const {
-        int outPipe[2], errPipe[2];
-        if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe2 failed");
-        }
-        pid_t pid = fork();
-        if (pid < 0) throw std::runtime_error("fork failed");
-        if (pid == 0) {
-            dup2(outPipe[1], 1);
-            dup2(errPipe[1], 2);
+        out = err = CHILD_PIPE;
+        const auto body = [&]() -> int {
             if (noDisplay) {
                 unsetenv("DISPLAY");
                 unsetenv("WAYLAND_DISPLAY");
             }
             EXEC(driver);
-        }
-        close(outPipe[1]);
-        close(errPipe[1]);
-        out = outPipe[0];
-        err = errPipe[0];
-        return pid;
+        };
+        return CHILD_START(body, out, err);
     }
 
     // A run on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
@@ -89,59 +72,27 @@ class Program : public ::testing::Test {
                         const std::function<void(pid_t, int, std::string&)>& during = {}) const;
 };
 
-// Appends what fd delivers until done(text) holds or the fd ends; false if neither came
-// within the patience (a program that never ends keeps its output coming).
-bool READ_UNTIL(int fd, std::string& text, const std::function<bool(const std::string&)>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PROG_PATIENCE_MS);
-    char buffer[4096];
-    while (!done(text)) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        // A pty master reports EIO once the other side is closed.
-        if (n <= 0) return true;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
-
-bool READ_TO_END(int fd, std::string& text) {
-    return READ_UNTIL(fd, text, [](const std::string&) { return false; });
-}
-
 // Reads the rest of a program's output after a quit request; kills the program if its
 // output does not end within the patience.
 bool ENDS(pid_t pid, int fd, std::string& text) {
-    if (READ_TO_END(fd, text)) return true;
+    if (CHILD_READALL(fd, text)) return true;
     kill(pid, SIGKILL);
     return false;
 }
 
-// Waits for the child; kills it if it does not end within the patience.
-int WAIT_FOR(pid_t pid) {
-    for (int waited = 0; waited < PROG_PATIENCE_MS; waited += 10) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return status;
-        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-        usleep(10000);
+// The status lines in text, in order.
+std::vector<std::string> STATUS_LINES(const std::string& text) {
+    std::vector<std::string> lines;
+    const std::regex line(PROG_STATUS);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        lines.push_back(it->str());
     }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+    return lines;
 }
 
 bool HAS_STATUS_LINES(const std::string& text, int count) {
-    std::regex line(PROG_STATUS);
-    return std::distance(std::sregex_iterator(text.begin(), text.end(), line),
-                         std::sregex_iterator()) >= count;
+    return STATUS_LINES(text).size() >= static_cast<size_t>(count);
 }
 
 std::string Program::PTY_RUN(const char* term,
@@ -159,12 +110,12 @@ std::string Program::PTY_RUN(const char* term,
     }
     std::string text;
     bool running =
-        READ_UNTIL(master, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+        CHILD_READ(master, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
     if (running && during) during(pid, master, text);
     kill(pid, SIGTERM);
     EXPECT_TRUE(ENDS(pid, master, text));
     close(master);
-    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0") << text;
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << text;
     EXPECT_TRUE(running) << "no status lines came: " << text;
     return text;
 }
@@ -172,15 +123,13 @@ std::string Program::PTY_RUN(const char* term,
 // Every status line of a log carries the rate that belongs to its frame time, and the
 // frame time includes the 30 ms pause.
 void EXPECT_CONSISTENT_STATUS(const std::string& text) {
-    std::regex line("([0-9]+) ([0-9]+\\.[0-9]{3})");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        unsigned dt = static_cast<unsigned>(std::stoul((*it)[1]));
+    for (const std::string& line : STATUS_LINES(text)) {
+        const unsigned dt = static_cast<unsigned>(std::stoul(line));
         char expected[32];
         std::snprintf(expected, sizeof expected, "%.3f",
                       static_cast<double>(static_cast<float>(30.0 / dt * 33.0)));
         EXPECT_GE(dt, 30u);
-        EXPECT_EQ((*it)[2].str(), expected) << "frame of " << dt << " ms";
+        EXPECT_EQ(line.substr(line.find(' ') + 1), expected) << "frame of " << dt << " ms";
     }
 }
 
@@ -189,18 +138,18 @@ TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
     const pid_t pid = START_PIPED("dummy", out, err);
     std::string text;
     bool running =
-        READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+        CHILD_READ(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
     // SDL turns SIGTERM into a quit request, as if the window had been closed.
     kill(pid, SIGTERM);
     EXPECT_TRUE(ENDS(pid, out, text));
     std::string errors;
-    EXPECT_TRUE(READ_TO_END(err, errors));
+    EXPECT_TRUE(CHILD_READALL(err, errors));
     close(out);
     close(err);
-    int status = WAIT_FOR(pid);
+    int status = CHILD_WAIT(pid);
     ASSERT_TRUE(running) << "no status lines came: " << text;
 
-    EXPECT_EQ(PROG_DESCRIBE(status), "exit 0") << errors;
+    EXPECT_EQ(CHILD_DESCRIBE(status), "exit 0") << errors;
     // Without sprites/ there are no texture lines: the log starts with a status line, holds
     // no empty line, the quit line starts a line of its own, and the last frame still shows
     // (with no line break after it).
@@ -254,12 +203,12 @@ TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheLastStatusLineS
 TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
     std::string text = PTY_RUN("xterm-256color", [](pid_t pid, int master, std::string& text) {
         kill(pid, SIGTSTP);
-        EXPECT_TRUE(READ_UNTIL(master, text, [](const std::string& t) {
+        EXPECT_TRUE(CHILD_READ(master, text, [](const std::string& t) {
             return t.find("\x1b[?1049l") != std::string::npos;
         }));
         kill(pid, SIGCONT);
         const size_t at = text.size();
-        EXPECT_TRUE(READ_UNTIL(master, text, [at](const std::string& t) {
+        EXPECT_TRUE(CHILD_READ(master, text, [at](const std::string& t) {
             return HAS_STATUS_LINES(t.substr(at), 2);
         }));
     });
@@ -296,26 +245,12 @@ TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
             fd = pipefd[1];
         }
         ASSERT_TRUE(fd >= 0 || c.status == EBADF) << c.name;
-        int errPipe[2];
-        ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(errPipe[1], 2);
-            if (fd >= 0) {
-                dup2(fd, 1);
-            } else {
-                // SDL opens descriptors of its own; the first would take this one.
-                close(1);
-            }
-            EXEC("dummy");
-        }
+        // Closed: SDL opens descriptors of its own, and the first would take this one.
+        const CHILD_RESULT run =
+            CHILD_RUN([this]() -> int { EXEC("dummy"); }, fd >= 0 ? fd : CHILD_CLOSED, CHILD_PIPE);
         if (fd >= 0) close(fd);
-        close(errPipe[1]);
-        std::string errors;
-        EXPECT_TRUE(READ_TO_END(errPipe[0], errors));
-        close(errPipe[0]);
-        EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit " + std::to_string(c.status)) << c.name;
+        const std::string& errors = run.err;
+        EXPECT_EQ(CHILD_DESCRIBE(run.status), "exit " + std::to_string(c.status)) << c.name;
         const bool named = errors.find("cannot write to standard output") != std::string::npos;
         if (c.line != nullptr) {
             EXPECT_NE(errors.find(c.line), std::string::npos) << c.name << ": " << errors;
@@ -337,28 +272,20 @@ TEST_F(Program, SIGTERMEndsARunBlockedOnAFullPipe) {
     while (write(outPipe[1], block.data(), block.size()) > 0) {
     }
     fcntl(outPipe[1], F_SETFL, flags);
-    int errPipe[2];
-    ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        EXEC("dummy");
-    }
+    int err = CHILD_PIPE;
+    const pid_t pid = CHILD_START([this]() -> int { EXEC("dummy"); }, outPipe[1], err);
     close(outPipe[1]);
-    close(errPipe[1]);
     // The last start-up line: the frame loop is about to write its first status line.
     std::string errors;
-    EXPECT_TRUE(READ_UNTIL(errPipe[0], errors, [](const std::string& t) {
+    EXPECT_TRUE(CHILD_READ(err, errors, [](const std::string& t) {
         return t.find("no wall textures found") != std::string::npos;
     }));
     usleep(200000);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended while blocked";
     kill(pid, SIGTERM);
-    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0") << errors;
-    close(errPipe[0]);
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << errors;
+    close(err);
     close(outPipe[0]);
 }
 
@@ -367,18 +294,16 @@ TEST_F(Program, AFewHundredRealTimeFramesNeverTakeLessThanTheirPause) {
     const pid_t pid = START_PIPED("dummy", out, err);
     std::string text;
     bool running =
-        READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 300); });
+        CHILD_READ(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 300); });
     kill(pid, SIGTERM);
     EXPECT_TRUE(ENDS(pid, out, text));
     close(out);
     close(err);
-    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 0");
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0");
     ASSERT_TRUE(running) << "300 frames did not come";
     unsigned smallest = ~0u;
-    std::regex line("(^|\n)([0-9]+) [0-9]+\\.[0-9]{3}");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        smallest = std::min(smallest, static_cast<unsigned>(std::stoul((*it)[2])));
+    for (const std::string& line : STATUS_LINES(text)) {
+        smallest = std::min(smallest, static_cast<unsigned>(std::stoul(line)));
     }
     EXPECT_GE(smallest, 30u);
 }
@@ -390,10 +315,10 @@ TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
     const pid_t pid = START_PIPED("nosuchdriver", out, err);
     std::string text, errors;
     EXPECT_TRUE(ENDS(pid, out, text));
-    EXPECT_TRUE(READ_TO_END(err, errors));
+    EXPECT_TRUE(CHILD_READALL(err, errors));
     close(out);
     close(err);
-    EXPECT_EQ(PROG_DESCRIBE(WAIT_FOR(pid)), "exit 1");
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 1");
     EXPECT_EQ(text, "");
     // One line, naming the step and carrying SDL's own message (which names the driver).
     EXPECT_TRUE(std::regex_match(
@@ -442,14 +367,14 @@ TEST_F(Program, WithoutADisplayTheRunEndsAndSaysWhatToDo) {
         bool running = false;
         if (c.driver != nullptr) {
             running =
-                READ_UNTIL(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
+                CHILD_READ(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
             kill(pid, SIGTERM);
         }
         EXPECT_TRUE(ENDS(pid, out, text));
-        EXPECT_TRUE(READ_TO_END(err, errors));
+        EXPECT_TRUE(CHILD_READALL(err, errors));
         close(out);
         close(err);
-        const std::string status = PROG_DESCRIBE(WAIT_FOR(pid));
+        const std::string status = CHILD_DESCRIBE(CHILD_WAIT(pid));
         if (c.driver == nullptr) {
             EXPECT_EQ(status, "exit 1") << errors;
             EXPECT_EQ(text, "");

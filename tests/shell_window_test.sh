@@ -50,8 +50,6 @@ finish() {
     return 0
 }
 
-status_line='[0-9]+ [0-9]+\.[0-9]{3}'
-
 # cursor STATE WHERE...: moves the pointer (xdotool mousemove WHERE...) and waits until the
 # cursor drawn there is STATE (hidden, or shown).
 cursor() {
@@ -76,7 +74,7 @@ cursor hidden --window "$wid" 1 1
 timeout 60 xdotool windowfocus --sync "$wid" key Escape || fail "escape: xdotool failed"
 finish escape
 out=$(cat "$work/escape.out")
-[[ $out =~ $'\n'$status_line$ ]] || fail "escape: the output does not end with a status line"
+[[ $out =~ $'\n'$STATUS_LINE$ ]] || fail "escape: the output does not end with a status line"
 grep -q "User-requested quit" "$work/escape.out" && fail "escape: printed the quit line"
 
 # Closing the window: one quit line on a line of its own, then the status line of the frame
@@ -85,7 +83,7 @@ start close
 "$xclose" "$wid" || fail "close: xclose failed"
 finish close
 out=$(cat "$work/close.out")
-[[ $out =~ (^|$'\n')User-requested\ quit$'\n'$status_line$ ]] ||
+[[ $out =~ (^|$'\n')User-requested\ quit$'\n'$STATUS_LINE$ ]] ||
     fail "close: the output does not end with the quit line and a status line"
 grep -qx '' "$work/close.out" && fail "close: an empty line in the log"
 [ "$(grep -c "User-requested quit" "$work/close.out")" -eq 1 ] || fail "close: not one quit line"

@@ -1,6 +1,7 @@
 // Tests of texture loading and the bank: BMP files written by the test into a temporary
-// sprites/ folder, loaded in a child process whose stdout and stderr go to files.
+// sprites/ folder, loaded in a child process whose stdout and stderr are collected.
 #include "app/signals.h"
+#include "tests/child.h"
 #include "tests/robust_bmp.h"
 #include "textures/bank.h"
 #include "textures/texture.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,21 +60,12 @@ std::string BMP_HEADER(int32_t w, int32_t h, uint8_t compression) {
     return file;
 }
 
-struct CAPTURED {
-    std::string out;
-    std::string err;
-};
-
 std::string READ_ALL(int fd) {
     std::string text;
     char buf[4096];
     lseek(fd, 0, SEEK_SET);
     for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, n);
     return text;
-}
-
-int TEMP_FD(const fs::path& dir, const char* name) {
-    return open((dir / name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
 class TextureFiles : public ::testing::Test {
@@ -105,51 +96,41 @@ class TextureFiles : public ::testing::Test {
         close(fd);
     }
 
-    // Runs body in a child process in the working directory work/, with file descriptors
-    // 1 and 2 on files, then copies the child's bytes [blob, blob + size) back here. As
-    // root, unprivileged drops to the nobody user first. The alarm only guards against
-    // a hang (a decoder stalled by a lying header); nothing here measures time.
-    CAPTURED RUN(const std::function<void()>& body, void* blob, size_t size,
-                 bool unprivileged = false) {
-        CAPTURED got;
-        int out = TEMP_FD(root, "stdout");
-        int err = TEMP_FD(root, "stderr");
-        int data = TEMP_FD(root, "blob");
-        EXPECT_TRUE(out >= 0 && err >= 0 && data >= 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir((root / "work").c_str()) != 0) _exit(90);
+    // Runs body in a child process in the working directory work/, with its standard output
+    // and error collected, then copies the child's bytes [blob, blob + size) back here. As
+    // root, unprivileged drops to the nobody user first. The alarm only guards against a
+    // hang (a decoder stalled by a lying header); nothing here measures time.
+    CHILD_RESULT RUN(const std::function<void()>& body, void* blob, size_t size,
+                     bool unprivileged = false) {
+        const int data =
+            open((root / "blob").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(data, 0);
+        const auto child = [&] {
+            if (chdir((root / "work").c_str()) != 0) return 90;
             if (unprivileged && geteuid() == 0) {
                 if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                    _exit(91);
+                    return 91;
             }
-            if (dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(92);
             alarm(30);
             body();
             const char* p = static_cast<const char*>(blob);
             for (size_t done = 0; done < size;) {
                 ssize_t n = write(data, p + done, size - done);
-                if (n <= 0) _exit(93);
+                if (n <= 0) return 93;
                 done += static_cast<size_t>(n);
             }
-            _exit(0);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the child did not finish normally (status " << status << ")";
-        std::string bytes = READ_ALL(data);
+            return 0;
+        };
+        CHILD_RESULT got = CHILD_RUN(child, CHILD_PIPE, CHILD_PIPE);
+        EXPECT_EQ(CHILD_DESCRIBE(got.status), "exit 0") << "the child did not finish normally";
+        const std::string bytes = READ_ALL(data);
+        close(data);
         EXPECT_EQ(bytes.size(), size);
         if (bytes.size() == size) std::memcpy(blob, bytes.data(), size);
-        got.out = READ_ALL(out);
-        got.err = READ_ALL(err);
-        close(out);
-        close(err);
-        close(data);
         return got;
     }
 
-    CAPTURED LOAD(const char* name, TTEXTURE& t, bool unprivileged = false) {
+    CHILD_RESULT LOAD(const char* name, TTEXTURE& t, bool unprivileged = false) {
         return RUN([&] { LOADWALL(name, t); }, &t, sizeof t, unprivileged);
     }
 
@@ -211,7 +192,7 @@ TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
         WRITE("wA.bmp", c.file);
         if (c.readOnly) chmod((SPRITES() / "wA.bmp").c_str(), 0444);
         auto t = std::make_unique<TTEXTURE>();
-        CAPTURED got = LOAD("wA", *t, c.readOnly);
+        CHILD_RESULT got = LOAD("wA", *t, c.readOnly);
         EXPECT_EQ(got.out, std::string(c.report) + "\n");
         EXPECT_EQ(got.err, "");
         ASSERT_EQ(t->W, c.w);
@@ -244,7 +225,7 @@ TEST_F(TextureFiles, TreatsAnUndecodableFileAsAbsentWithOneErrorLine) {
         SCOPED_TRACE(c.label);
         WRITE("wA.bmp", c.file);
         auto t = std::make_unique<TTEXTURE>();
-        CAPTURED got = LOAD("wA", *t);
+        CHILD_RESULT got = LOAD("wA", *t);
         EXPECT_ABSENT(*t);
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(LINES(got.err), 1u) << got.err;
@@ -289,7 +270,7 @@ TEST_F(TextureFiles, ANameThatCannotBeOpenedGivesItsReasonAndOnlyAMissingOneIsSi
         c.make(p);
         auto t = std::make_unique<TTEXTURE>();
         const bool fill = c.fillDescriptors;
-        CAPTURED got = RUN(
+        CHILD_RESULT got = RUN(
             [&] {
                 if (fill) {
                     while (dup(0) >= 0) {
@@ -313,7 +294,7 @@ TEST_F(TextureFiles, AnImageLargerThan4096OnASideIsRefusedBeforeDecoding) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         WRITE("wA.bmp", BMP24(w, h));
         auto t = std::make_unique<TTEXTURE>();
-        CAPTURED got = LOAD("wA", *t);
+        CHILD_RESULT got = LOAD("wA", *t);
         EXPECT_ABSENT(*t);
         EXPECT_EQ(got.out, "");
         EXPECT_NE(got.err.find("sprites/wA.bmp: refused, wider or taller than 4096 pixels"),
@@ -323,7 +304,7 @@ TEST_F(TextureFiles, AnImageLargerThan4096OnASideIsRefusedBeforeDecoding) {
     // The largest that loads: 48 MB of pixels, of which the top-left 128 x 128 are used.
     WRITE("wA.bmp", BMP24(4096, 4096));
     auto t = std::make_unique<TTEXTURE>();
-    CAPTURED got = LOAD("wA", *t);
+    CHILD_RESULT got = LOAD("wA", *t);
     EXPECT_EQ(got.out, "sprites/wA.bmp 12288 div 3=4096\n");
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(t->W, 128);
@@ -351,7 +332,7 @@ TEST_F(TextureFiles, BankLoadsAllTwentySixInAlphabeticalOrderWithDarkCopies) {
         WRITE(name.c_str(),
               BMP(3, 2, 24, [&](int x, int y) { return LETTER_COLOUR(letter, x, y); }));
     }
-    CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+    CHILD_RESULT got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
     std::string want;
     for (int letter = 0; letter < SPR_LETTERS; ++letter)
         want += LETTER_PATH(letter) + " 12 div 3=3\n";
@@ -376,7 +357,7 @@ TEST_F(TextureFiles, BankLoadsAllTwentySixInAlphabeticalOrderWithDarkCopies) {
 TEST_F(TextureFiles, BankGoesOnPastMissingAndUndecodableFiles) {
     WRITE("wB.bmp", "garbage");
     WRITE("wC.bmp", BMP(3, 2, 24, [](int x, int y) { return LETTER_COLOUR(2, x, y); }));
-    CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+    CHILD_RESULT got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
     EXPECT_EQ(got.out, "sprites/wC.bmp 12 div 3=3\n");
     EXPECT_EQ(LINES(got.err), 1u) << got.err;
     EXPECT_NE(got.err.find("sprites/wB.bmp"), std::string::npos) << got.err;
@@ -396,7 +377,7 @@ TEST_F(TextureFiles, BankSaysSoWhenNoTextureFileOpens) {
     for (bool withFolder : {true, false}) {
         SCOPED_TRACE(withFolder ? "empty sprites/" : "no sprites/");
         if (!withFolder) fs::remove_all(SPRITES());
-        CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+        CHILD_RESULT got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(LINES(got.err), 1u) << got.err;
         EXPECT_NE(got.err.find("sprites"), std::string::npos) << got.err;
@@ -410,7 +391,7 @@ TEST_F(TextureFiles, BankSaysSoWhenNoTextureFileOpens) {
     fs::create_directory(SPRITES());
     chmod(SPRITES().c_str(), 0755);
     WRITE("wZ.bmp", BMP24(2, 2));
-    CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
+    CHILD_RESULT got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT);
     EXPECT_EQ(got.out, "sprites/wZ.bmp 8 div 3=2\n");
     EXPECT_EQ(got.err, "");
 }
@@ -439,7 +420,7 @@ TEST_F(TextureFiles, BankNamesWhyNoneOfThePresentFilesOpened) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         c.spoil();
-        CAPTURED got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT, true);
+        CHILD_RESULT got = RUN(LOADWALLS, SPR_WT, sizeof SPR_WT, true);
         EXPECT_EQ(got.out, "");
         // One line per file, then the note.
         EXPECT_EQ(LINES(got.err), 27u) << got.err;
@@ -458,7 +439,7 @@ TEST_F(TextureFiles, ATerminationSignalEndsTheLoadingAtOnce) {
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
         WRITE(LETTER_PATH(letter).substr(8).c_str(), BMP24(2, 2));
     }
-    CAPTURED got = RUN(
+    CHILD_RESULT got = RUN(
         [] {
             std::signal(SIGTERM, QUIT_REQUESTED);
             SYS_CATCHSTOPS();

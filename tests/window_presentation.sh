@@ -37,7 +37,7 @@ threads() {
     wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) ||
         fail "$name: no window appeared"
     local waited=0
-    while [ "$(grep -cE '^[0-9]+ [0-9]+\.[0-9]{3}' "$work/$name.out")" -lt 10 ]; do
+    while [ "$(grep -cE "^$STATUS_LINE" "$work/$name.out")" -lt 10 ]; do
         [ "$waited" -lt 600 ] || fail "$name: fewer than ten frames in a minute"
         sleep 0.1
         waited=$((waited + 1))
