@@ -102,6 +102,22 @@ TEST_F(Rays, StartFrame) {
     EXPECT_NEAR(RC_RAYS[399].rayDirY, 0.796f, 1e-5f);
 }
 
+// A frame shows the camera where this frame's step has put it: one step forward from the
+// start, the void block ahead is 1.4 away, not 1.5; after a turn of 5 degrees, the centre
+// ray looks along the new heading.
+TEST_F(Rays, TheFrameShowsTheCameraAfterItsStep) {
+    CAM_PLACE(1.5f, 1.5f, 0);
+    KEYPRESS[SDLK_UP] = 2;
+    DRAW_ALL();
+    EXPECT_EQ(RC_RAYS[200].hit, '[');
+    EXPECT_FLOAT_EQ(RC_RAYS[200].perpDist, 1.4f);
+    KEYPRESS[SDLK_UP] = 0;
+    KEYPRESS[SDLK_RIGHT] = 2;
+    DRAW_ALL();
+    EXPECT_EQ(CAM_DIR, 5);
+    EXPECT_NEAR(RC_RAYS[200].rayDirY, 0.0871557f, 1e-5f);
+}
+
 // The march follows the grid as it is at each frame: a cell made a wall stops the centre ray
 // of the start frame there, and opened again lets it through to the void block; the void
 // block opened lets it through to the border, and put back stops it again.
