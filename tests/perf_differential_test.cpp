@@ -10,6 +10,7 @@
 #include "world/camera.h"
 #include "world/map.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,6 +241,93 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
                 }
                 ASSERT_EQ(DIFFER(*ref), "");
             }
+        }
+    }
+}
+
+// Rows padded past their 400 pixels, as a surface's pitch allows, with guard bytes before
+// and after the pixel memory; all of it poisoned, so that any write outside the 400 x 300
+// pixels shows.
+class PaddedSurface {
+  public:
+    static constexpr int PITCH = 1600 + 68;
+    static constexpr size_t GUARD = 256;
+    static constexpr uint8_t POISONED = 0xA5;
+
+    explicit PaddedSurface(const SDL_PixelFormat& like)
+        : bytes(GUARD + static_cast<size_t>(PITCH) * COL_HEIGHT + GUARD, POISONED),
+          surface(SDL_CreateRGBSurfaceFrom(bytes.data() + GUARD, COL_WIDTH, COL_HEIGHT, 32, PITCH,
+                                           like.Rmask, like.Gmask, like.Bmask, like.Amask)) {}
+    ~PaddedSurface() { SDL_FreeSurface(surface); }
+    SDL_Surface* get() const { return surface; }
+
+    // The first byte outside the 400 x 300 pixels that is no longer poison, described.
+    std::string WRITTEN_OUTSIDE() const {
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            const bool inside = at >= GUARD && at < bytes.size() - GUARD &&
+                                (at - GUARD) % PITCH < static_cast<size_t>(COL_WIDTH) * 4;
+            if (!inside && bytes[at] != POISONED) {
+                const long offset = static_cast<long>(at) - static_cast<long>(GUARD);
+                return "byte " + std::to_string(offset) + " of the pixel memory (row " +
+                       std::to_string(offset / PITCH) + ", byte " + std::to_string(offset % PITCH) +
+                       " of the row) was written";
+            }
+        }
+        return "";
+    }
+
+  private:
+    std::vector<uint8_t> bytes;
+    SDL_Surface* surface;
+};
+
+// The same on a surface whose rows are padded (a pitch above 1,600 bytes), with a ceiling
+// and a floor that are neither black nor white: every variant fills each row through the
+// pitch, writes nothing into the padding, and draws the map's own colours.
+TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrameOnPaddedRowsInTheMapsColours) {
+    PaddedSurface padded(*SYS_SCREEN->format);
+    // The window's surface and the map's colours come back however the test ends.
+    struct RESTORE {
+        SDL_Surface* window = SYS_SCREEN;
+        uint32_t ceiling = MAP_CC, floor = MAP_FC;
+        ~RESTORE() {
+            SYS_SCREEN = window;
+            MAP_CC = ceiling;
+            MAP_FC = floor;
+        }
+    } const restore;
+    ASSERT_NE(padded.get(), nullptr) << SDL_GetError();
+    ASSERT_EQ(padded.get()->pitch, PaddedSurface::PITCH);
+    SYS_SCREEN = padded.get();
+    MAP_CC = 0x00336699;
+    MAP_FC = 0x00CC8844;
+
+    std::vector<POSE> poses = POSES();
+    // The start pose first: the void block straight ahead shows only the two colours.
+    poses.insert(poses.begin(), POSE{1.5f, 1.5f, 0});
+    auto ref = std::make_unique<REF_FRAME>();
+    std::mt19937 rng(13);
+    FILL_BANK(3, rng);
+    for (size_t i = 0; i < poses.size(); i += 7) {
+        SCOPED_TRACE(DESCRIBE(poses[i]));
+        PLACE(poses[i]);
+        REF_FRAMEOF(*ref);
+        ASSERT_EQ(padded.WRITTEN_OUTSIDE(), "") << "reference";
+        if (i == 0) {
+            for (int r = 0; r < COL_HEIGHT; ++r) {
+                ASSERT_EQ(ref->pixel[r][200], r <= COL_HORIZON ? MAP_CC : MAP_FC) << "row " << r;
+            }
+        }
+        for (int k = 0; k < COL_KINDS; ++k) {
+            const COL_VARIANT& v = COL_VARIANTS[k];
+            if (!v.runs) continue;
+            SCOPED_TRACE(v.name);
+            COL_USE(static_cast<COL_KIND>(k));
+            POISON();
+            DRAW_RC();
+            COL_USE(saved_pick);
+            ASSERT_EQ(DIFFER(*ref), "");
+            ASSERT_EQ(padded.WRITTEN_OUTSIDE(), "");
         }
     }
 }
