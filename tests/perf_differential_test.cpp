@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -207,6 +208,33 @@ class PerfDifferential : public ::testing::Test {
         CAM_PLACE(1.5f, 1.5f, 0);
         COL_USE(saved_pick);
     }
+    // Draws the current pose with every variant the processor runs and compares each with
+    // ref: the largest distance, the fast ones' rays, the pixels and depths, then whatever
+    // also finds. Describes the first difference, or returns "".
+    static std::string EVERY_VARIANT(const REF_FRAME& ref,
+                                     const std::function<std::string()>& also = {}) {
+        for (int k = 0; k < COL_KINDS; ++k) {
+            const COL_VARIANT& v = COL_VARIANTS[k];
+            if (!v.runs) continue;
+            COL_USE(static_cast<COL_KIND>(k));
+            POISON();
+            DRAW_RC();
+            COL_USE(saved_pick);
+            std::string fault;
+            if (std::bit_cast<uint32_t>(ZBUFFERMDW) != std::bit_cast<uint32_t>(ref.mdw)) {
+                fault = "ZBUFFERMDW " + std::to_string(ZBUFFERMDW) + ", expected " +
+                        std::to_string(ref.mdw);
+            }
+            for (int c = 0; c < COL_WIDTH && fault.empty() && v.tile != nullptr; ++c) {
+                if (!SAME_RAY(RC_RAYS[c], ref.ray[c])) fault = "ray of column " + std::to_string(c);
+            }
+            if (fault.empty()) fault = DIFFER(ref);
+            if (fault.empty() && also) fault = also();
+            if (!fault.empty()) return std::string(v.name) + ": " + fault;
+        }
+        return "";
+    }
+
     static inline std::unique_ptr<TTEXTURE[]> saved;
     // The variant picked at start-up, which the viewer draws with.
     static inline COL_KIND saved_pick = COL_REFERENCE;
@@ -225,22 +253,7 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
             SCOPED_TRACE(DESCRIBE(pose) + " bank shift " + std::to_string(shift));
             PLACE(pose);
             REF_FRAMEOF(*ref);
-            for (int k = 0; k < COL_KINDS; ++k) {
-                const COL_VARIANT& v = COL_VARIANTS[k];
-                if (!v.runs) continue;
-                SCOPED_TRACE(v.name);
-                COL_USE(static_cast<COL_KIND>(k));
-                POISON();
-                DRAW_RC();
-                COL_USE(saved_pick);
-                ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
-                if (v.tile != nullptr) {
-                    for (int c = 0; c < COL_WIDTH; ++c) {
-                        ASSERT_TRUE(SAME_RAY(RC_RAYS[c], ref->ray[c])) << "ray of column " << c;
-                    }
-                }
-                ASSERT_EQ(DIFFER(*ref), "");
-            }
+            ASSERT_EQ(EVERY_VARIANT(*ref), "");
         }
     }
 }
@@ -318,17 +331,7 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrameOnPaddedRowsInTheMaps
                 ASSERT_EQ(ref->pixel[r][200], r <= COL_HORIZON ? MAP_CC : MAP_FC) << "row " << r;
             }
         }
-        for (int k = 0; k < COL_KINDS; ++k) {
-            const COL_VARIANT& v = COL_VARIANTS[k];
-            if (!v.runs) continue;
-            SCOPED_TRACE(v.name);
-            COL_USE(static_cast<COL_KIND>(k));
-            POISON();
-            DRAW_RC();
-            COL_USE(saved_pick);
-            ASSERT_EQ(DIFFER(*ref), "");
-            ASSERT_EQ(padded.WRITTEN_OUTSIDE(), "");
-        }
+        ASSERT_EQ(EVERY_VARIANT(*ref, [&padded] { return padded.WRITTEN_OUTSIDE(); }), "");
     }
 }
 

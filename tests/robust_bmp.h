@@ -19,9 +19,9 @@ struct BMP_SPEC {
     uint32_t SEED = 1;
     // The pixel at (x, y), row 0 at the top, when set: 0xRRGGBB at 24 and 32 bits, the raw
     // 16-bit word at 16 bits, the palette index up to 8 bits. Unset: gradients from SEED.
-    std::function<uint32_t(int, int)> VALUE;
+    std::function<uint32_t(int, int)> VALUE = {};
     // Palette entries as 0xRRGGBB, when set; unset: a ramp of 2^BITS colours.
-    std::vector<uint32_t> PALETTE;
+    std::vector<uint32_t> PALETTE = {};
 };
 
 inline void BMP_PUT16(std::vector<uint8_t>& out, uint32_t v) {

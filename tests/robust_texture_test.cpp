@@ -14,13 +14,7 @@
 namespace {
 
 std::vector<uint8_t> BMP(int w, int h, int bits, bool topDown = false, bool rle8 = false) {
-    BMP_SPEC s;
-    s.W = w;
-    s.H = h;
-    s.BITS = bits;
-    s.TOPDOWN = topDown;
-    s.RLE8 = rle8;
-    return BMP_FILE(s);
+    return BMP_FILE({.W = w, .H = h, .BITS = bits, .TOPDOWN = topDown, .RLE8 = rle8});
 }
 
 void PUT32(std::vector<uint8_t>& f, size_t at, uint32_t v) {

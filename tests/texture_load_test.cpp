@@ -29,14 +29,8 @@ namespace {
 // palette entries are 0xRRGGBB.
 std::string BMP(int w, int h, int bits, const std::function<uint32_t(int, int)>& value,
                 const std::vector<uint32_t>& palette = {}, bool topDown = false) {
-    BMP_SPEC s;
-    s.W = w;
-    s.H = h;
-    s.BITS = bits;
-    s.TOPDOWN = topDown;
-    s.VALUE = value;
-    s.PALETTE = palette;
-    return BMP_STRING(s);
+    return BMP_STRING(
+        {.W = w, .H = h, .BITS = bits, .TOPDOWN = topDown, .VALUE = value, .PALETTE = palette});
 }
 
 // Distinct at every position of the top-left 128 x 128, so a shifted, flipped or
@@ -51,11 +45,7 @@ std::string BMP24(int w, int h) {
 
 // A 24-bit header with no pixel data after it, with the compression as given.
 std::string BMP_HEADER(int32_t w, int32_t h, uint8_t compression) {
-    BMP_SPEC s;
-    s.W = w;
-    s.H = h;
-    s.HEADERONLY = true;
-    std::string file = BMP_STRING(s);
+    std::string file = BMP_STRING({.W = w, .H = h, .HEADERONLY = true});
     file[30] = static_cast<char>(compression);
     return file;
 }
