@@ -133,6 +133,16 @@ int CHILD_WAIT(pid_t pid) {
     return status;
 }
 
+bool CHILD_FULLPIPE(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    const int flags = fcntl(ends[1], F_GETFL);
+    fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    return fcntl(ends[1], F_SETFL, flags) == 0;
+}
+
 std::string CHILD_DESCRIBE(int status) {
     if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));

@@ -41,5 +41,9 @@ bool CHILD_READALL(int fd, std::string& text);
 // status.
 int CHILD_WAIT(pid_t pid);
 
+// Makes a pipe (both ends close on exec) whose buffer is already full, so that the next
+// write to ends[1] blocks. False if it cannot.
+bool CHILD_FULLPIPE(int ends[2]);
+
 // Text of a wait status, for comparisons and failure messages: "exit 28", "signal 13".
 std::string CHILD_DESCRIBE(int status);

@@ -196,13 +196,7 @@ TEST(Signals, ATerminationSignalIsNotedThenHandedOnAndAnIgnoredOneStaysIgnored) 
 
 TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfTheRun) {
     int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    int flags = fcntl(ends[1], F_GETFL);
-    fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(ends[1], block.data(), block.size()) > 0) {
-    }
-    fcntl(ends[1], F_SETFL, flags);
+    ASSERT_TRUE(CHILD_FULLPIPE(ends));
     const auto body = [] {
         alarm(10); // a write that blocks for good ends the child with SIGALRM
         std::signal(SIGTERM, STAND_IN);

@@ -263,15 +263,9 @@ TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
 // A reader that has stopped reading (`gridcaster | less`, scrolled back) blocks the status
 // line's write; SIGTERM still ends the run as a window close does.
 TEST_F(Program, SIGTERMEndsARunBlockedOnAFullPipe) {
-    int outPipe[2];
-    ASSERT_EQ(pipe2(outPipe, O_CLOEXEC), 0);
     // Filled before the start, so that the first status line already blocks.
-    int flags = fcntl(outPipe[1], F_GETFL);
-    fcntl(outPipe[1], F_SETFL, flags | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(outPipe[1], block.data(), block.size()) > 0) {
-    }
-    fcntl(outPipe[1], F_SETFL, flags);
+    int outPipe[2];
+    ASSERT_TRUE(CHILD_FULLPIPE(outPipe));
     int err = CHILD_PIPE;
     const pid_t pid = CHILD_START([this]() -> int { EXEC("dummy"); }, outPipe[1], err);
     close(outPipe[1]);
