@@ -28,20 +28,14 @@ results=${2:-/dev/null}
 seconds=${GC_WINDOW_SECONDS:-6}
 rounds=${GC_WINDOW_ROUNDS:-3}
 ticks=$(getconf CLK_TCK)
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "window bench: $*" >&2
+CHILD_WHO="window bench"
+# shellcheck source=../tests/child.sh
+source "$root/tests/child.sh"
+child_show() {
     for f in "$work"/*.err; do
-        [ -s "$f" ] && tail -n 5 "$f" >&2
+        [ -s "$f" ] && tail -n 5 "$f"
     done
-    exit 1
+    return 0
 }
 
 # The presentations. SDL's own choice on X11 is its first renderer, OpenGL, with framebuffer

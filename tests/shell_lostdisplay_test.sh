@@ -4,20 +4,10 @@
 # message shows. Run through with-xvfb.sh, which gives XVFB_PID.
 set -euo pipefail
 : "${GRIDCASTER:?}" "${SOURCE_DIR:?}" "${XVFB_PID:?}"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=child.sh
+source "$(dirname "$0")/child.sh"
+child_show() { od -c "$work/terminal" | tail -n 20; }
 cd "$SOURCE_DIR"
-
-fail() {
-    echo "FAIL: $*" >&2
-    od -c "$work/terminal" | tail -n 20 >&2
-    exit 1
-}
 
 TERM=xterm-256color script -qefc "$GRIDCASTER" /dev/null >"$work/terminal" </dev/null &
 pid=$!

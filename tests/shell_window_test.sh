@@ -5,25 +5,10 @@
 set -euo pipefail
 xclose=$1
 xcursor=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=child.sh
+source "$(dirname "$0")/child.sh"
 # From the repository root, so that whatever textures sprites/ holds are loaded.
 cd "$SOURCE_DIR"
-
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$work"/*; do
-        echo "--- $f" >&2
-        cat "$f" >&2
-        echo >&2
-    done
-    exit 1
-}
 
 # start NAME: runs the viewer with its console in $work/NAME.out and .err and prints the
 # id of its window once that is on the screen.

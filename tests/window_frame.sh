@@ -14,23 +14,15 @@ if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then
 fi
 frame_dump=$1
 scale=${2:-1}
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+# shellcheck source=child.sh
+source "$here/child.sh"
+child_show() {
     for f in "$work"/*.out "$work"/*.err; do
         [ -e "$f" ] || continue
-        echo "--- $f" >&2
-        tail -n 20 "$f" >&2
-        echo >&2
+        echo "--- $f"
+        tail -n 20 "$f"
+        echo
     done
-    exit 1
 }
 
 width=$((400 * scale))

@@ -8,23 +8,8 @@ if [ -z "${GC_PRESENTATION_INNER:-}" ]; then
     export GC_PRESENTATION_INNER=1
     exec bash "$here/with-xvfb.sh" bash "$0" "$@"
 fi
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$work"/*; do
-        echo "--- $f" >&2
-        tail -n 20 "$f" >&2
-        echo >&2
-    done
-    exit 1
-}
+# shellcheck source=child.sh
+source "$here/child.sh"
 
 # threads NAME [VARIABLE=VALUE...]: runs the viewer with that environment until it has
 # shown ten frames, prints its thread count, and ends it with Escape.
