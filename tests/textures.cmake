@@ -1,12 +1,26 @@
-# Tests of the textures area: pixel helpers, loading and the bank, the column drawing,
-# and the real window against the frame drawn in-process.
-gc_gtest(texture_pixels_test texture_pixels_test.cpp)
-gc_gtest(texture_load_test texture_load_test.cpp)
-gc_gtest(columns_test columns_test.cpp)
+# Tests of textures/: pixel helpers, loading and the bank, hostile files through the fuzz
+# target's decoding path, and the fuzz target itself.
+gc_gtest(textures_pixels_test textures_pixels_test.cpp)
+gc_gtest(textures_load_test textures_load_test.cpp)
+gc_gtest(textures_hostile_test textures_hostile_test.cpp fuzz/textures_input.cpp)
 
-# The first frame drawn in-process, as a PPM, for the comparison with the real window.
-add_executable(frame_dump frame_dump.cpp)
-target_link_libraries(frame_dump PRIVATE gridcaster_testharness)
-gc_shelltest(window_frame window_frame.sh $<TARGET_FILE:frame_dump>)
-# The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2).
-gc_shelltest(window_frame_scaled window_frame.sh $<TARGET_FILE:frame_dump> 2)
+# Small BMP fixtures for the bad-input runs and the fuzzer's seed corpus.
+add_executable(textures_bmpwrite textures_bmpwrite.cpp)
+target_include_directories(textures_bmpwrite PRIVATE ${PROJECT_SOURCE_DIR})
+
+# The texture decoding fuzz target, in its own clang build (the fuzz preset).
+if(GC_FUZZ)
+    add_subdirectory(fuzz)
+endif()
+
+# The web build's texture decoder (stb_image, from Debian's libstb-dev), run natively against
+# SDL's. Built where libstb-dev is installed (`make web` and `make check` install it); the
+# browser test of the web build itself runs in `make check`.
+set(GC_STB_DIR /usr/include/stb)
+if(EXISTS ${GC_STB_DIR}/stb_image.h)
+    gc_gtest(textures_web_test textures_web_test.cpp ${PROJECT_SOURCE_DIR}/textures/texture_web.cpp)
+    target_include_directories(textures_web_test SYSTEM PRIVATE ${GC_STB_DIR})
+else()
+    message(STATUS "textures_web_test: left out, as libstb-dev is missing "
+        "(scripts/install-deps web installs it)")
+endif()

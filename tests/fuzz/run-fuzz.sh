@@ -2,12 +2,12 @@
 # Runs the texture decoding fuzz target for a while from a fresh seed corpus of small BMP files
 # written by the fixture writer. Usage: run-fuzz.sh [SECONDS] [BUILD_DIR]
 # A crash, leak, timeout or out-of-memory input is saved under BUILD_DIR/fuzz-artifacts/ and
-# makes the run fail; it then belongs in tests/robust_texture_test.cpp as a case.
+# makes the run fail; it then belongs in tests/textures_hostile_test.cpp as a case.
 set -euo pipefail
 seconds=${1:-60}
 build=${2:-$(cd "$(dirname "$0")/../.." && pwd)/build-fuzz}
-fuzzer=$build/tests/fuzz/texture_fuzz
-bmpwrite=$build/tests/robust_bmpwrite
+fuzzer=$build/tests/fuzz/textures_fuzz
+bmpwrite=$build/tests/textures_bmpwrite
 [ -x "$fuzzer" ] && [ -x "$bmpwrite" ] || {
     echo "run-fuzz.sh: build the fuzz preset first: cmake --preset fuzz && cmake --build --preset fuzz" >&2
     exit 2

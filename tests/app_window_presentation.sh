@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real window's presentation under a private X server: by default the viewer asks SDL for
 # its software presentation and runs on one thread; a user's own SDL_RENDER_DRIVER=opengl
-# wins, and SDL's OpenGL renderer brings its threads. Usage: window_presentation.sh
+# wins, and SDL's OpenGL renderer brings its threads. Usage: app_window_presentation.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_PRESENTATION_INNER:-}" ]; then

@@ -3,7 +3,7 @@
 # drawn in-process, and holding the up arrow changes it. With SCALE (2 or 3), the window is
 # scaled by the SDL 1.2 layer with its nearest-pixel method, as `make run SCALE=N` does, and
 # shows the same frame with each pixel drawn as an N x N block.
-# Usage: window_frame.sh FRAME-DUMP [SCALE]
+# Usage: app_window_frame.sh FRAME-DUMP [SCALE]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then

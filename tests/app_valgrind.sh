@@ -1,7 +1,7 @@
 #!/bin/bash
 # A short headless session of the real viewer under valgrind's memcheck: start-up with a full
 # texture folder, some frames, then SIGINT; any memory error or definite leak fails the run.
-# Usage: robust_valgrind.sh BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
+# Usage: app_valgrind.sh BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
 set -euo pipefail
 bmpwrite=$1
 : "${GRIDCASTER:?}" "${SOURCE_DIR:?}"
@@ -19,9 +19,9 @@ fail() {
 }
 
 # The repository's textures where present, our own fixtures otherwise.
-# shellcheck source=robust_sprites.sh
-source "$(dirname "$0")/robust_sprites.sh"
-robust_sprites "$work" "$bmpwrite"
+# shellcheck source=app_sprites.sh
+source "$(dirname "$0")/app_sprites.sh"
+app_sprites "$work" "$bmpwrite"
 
 # timeout also gives the viewer a default SIGINT disposition (a background job of a script
 # would have it ignored), so SDL turns the signal into a quit request.

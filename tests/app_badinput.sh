@@ -1,7 +1,7 @@
 #!/bin/bash
 # Bad-input runs of the real viewer under SDL's dummy video driver: one broken texture folder,
 # standard output or video driver per case, with the exit status, stdout and stderr checked.
-# Usage: robust_badinput.sh CASE BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
+# Usage: app_badinput.sh CASE BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
 set -euo pipefail
 
 case_name=$1
@@ -24,10 +24,10 @@ fail() {
     exit 1
 }
 
-# shellcheck source=robust_sprites.sh
-source "$(dirname "$0")/robust_sprites.sh"
+# shellcheck source=app_sprites.sh
+source "$(dirname "$0")/app_sprites.sh"
 make_sprites() {
-    robust_sprites "$work" "$bmpwrite"
+    app_sprites "$work" "$bmpwrite"
 }
 
 # Runs the viewer in $work under the dummy driver until it has drawn a frame, then sends

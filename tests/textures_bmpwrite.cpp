@@ -1,6 +1,6 @@
 // Command-line front of the BMP fixture writer: writes one fixture file, for the bad-input
 // runs of the viewer and the fuzzer's seed corpus.
-#include "tests/robust_bmp.h"
+#include "tests/textures_bmp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 namespace {
 
 int BMP_USAGE() {
-    std::fprintf(stderr, "usage: robust_bmpwrite OUT WIDTH HEIGHT BITS [top-down] [rle8] "
+    std::fprintf(stderr, "usage: textures_bmpwrite OUT WIDTH HEIGHT BITS [top-down] [rle8] "
                          "[bitfields] [header-only] [seed=N]\n"
                          "  BITS: 1, 4, 8, 16, 24 or 32; rle8 needs 8 bits\n");
     return 2;

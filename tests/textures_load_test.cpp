@@ -2,7 +2,7 @@
 // sprites/ folder, loaded in a child process whose stdout and stderr are collected.
 #include "app/signals.h"
 #include "tests/child.h"
-#include "tests/robust_bmp.h"
+#include "tests/textures_bmp.h"
 #include "textures/bank.h"
 #include "textures/texture.h"
 

@@ -1,6 +1,6 @@
 // libFuzzer entry over the texture decoding path: each input is a texture file's bytes,
 // decoded from memory, cropped, colour-read and darkened.
-#include "tests/fuzz/texture_input.h"
+#include "tests/fuzz/textures_input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #!/bin/bash
 # On an 8-bit display (a private X server at 8 bits per pixel) SDL cannot open the window, in
 # the software presentation as in SDL's OpenGL one: the viewer exits with status 1 and one
-# line naming the step and SDL's error. Usage: window_8bit.sh
+# line naming the step and SDL's error. Usage: app_window_8bit.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_8BIT_INNER:-}" ]; then

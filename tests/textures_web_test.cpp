@@ -1,7 +1,7 @@
 // Tests of the web build's texture decoder, run natively: for each file, stb_image's texture
 // and report figures must be SDL's, and what SDL refuses must be refused for the same reason.
 #include "tests/harness.h"
-#include "tests/robust_bmp.h"
+#include "tests/textures_bmp.h"
 #include "textures/texture.h"
 #include "textures/texture_web.h"
 

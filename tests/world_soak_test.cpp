@@ -6,7 +6,7 @@
 #include "render/frame.h"
 #include "render/raycast.h"
 #include "tests/harness.h"
-#include "tests/robust_bmp.h"
+#include "tests/textures_bmp.h"
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The committed wall textures are exactly what the generator paints: regenerates them into
-# a temporary folder and compares every byte. Usage: art_textures.sh MAKE-TEXTURES-BINARY
+# a temporary folder and compares every byte. Usage: sprites_textures.sh MAKE-TEXTURES-BINARY
 # (SOURCE_DIR comes from the test).
 set -euo pipefail
 generator=$1

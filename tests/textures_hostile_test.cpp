@@ -1,7 +1,7 @@
 // Hostile texture files fed through the fuzz target's decoding path from memory: headers that
 // lie about sizes, depths and offsets. An input the fuzzer finds failing becomes a row here.
-#include "tests/fuzz/texture_input.h"
-#include "tests/robust_bmp.h"
+#include "tests/fuzz/textures_input.h"
+#include "tests/textures_bmp.h"
 #include "textures/texture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // One input of the texture decoding path fed from memory, shared by the fuzz target and the
 // regression test that replays the inputs the fuzzer once found.
-#include "tests/fuzz/texture_input.h"
+#include "tests/fuzz/textures_input.h"
 
 #include "textures/bank.h"
 #include "textures/texture.h"
