@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <regex>
@@ -25,6 +26,14 @@ namespace {
 
 // One status line: frame time, a space, the rate with three decimals.
 const char* const PROG_STATUS = GC_STATUS_LINE;
+
+// What a run of the binary wrote and how it ended.
+struct PROG_RUN {
+    bool running;    // the status lines asked for came
+    std::string out; // standard output
+    std::string err; // standard error
+    std::string status;
+};
 
 // A scratch working directory without sprites/, removed at the end of the test.
 class Program : public ::testing::Test {
@@ -51,19 +60,12 @@ class Program : public ::testing::Test {
         _exit(127);
     }
 
-    // Starts the binary with its standard output and error on pipes, whose reading ends
-    // come back in out and err. noDisplay also hides any X or Wayland display from it.
-    pid_t START_PIPED(const char* driver, int& out, int& err, bool noDisplay = false) const {
-        out = err = CHILD_PIPE;
-        const auto body = [&]() -> int {
-            if (noDisplay) {
-                unsetenv("DISPLAY");
-                unsetenv("WAYLAND_DISPLAY");
-            }
-            EXEC(driver);
-        };
-        return CHILD_START(body, out, err);
-    }
+    // A run with standard output and error on pipes until lines status lines have come,
+    // then SIGTERM (with lines 0, until it ends by itself): what it wrote and how it ended.
+    // display: unset leaves the test's own display, "" hides every X and Wayland display,
+    // anything else goes into DISPLAY.
+    PROG_RUN RUN_PIPED(const char* driver, int lines,
+                       const std::optional<std::string>& display = std::nullopt) const;
 
     // A run on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
     // error both on it, until a few status lines have come, then SIGTERM. during(pid,
@@ -93,6 +95,34 @@ std::vector<std::string> STATUS_LINES(const std::string& text) {
 
 bool HAS_STATUS_LINES(const std::string& text, int count) {
     return STATUS_LINES(text).size() >= static_cast<size_t>(count);
+}
+
+PROG_RUN Program::RUN_PIPED(const char* driver, int lines,
+                            const std::optional<std::string>& display) const {
+    int out = CHILD_PIPE, err = CHILD_PIPE;
+    const auto body = [&]() -> int {
+        if (display && display->empty()) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        } else if (display) {
+            setenv("DISPLAY", display->c_str(), 1);
+        }
+        EXEC(driver);
+    };
+    const pid_t pid = CHILD_START(body, out, err);
+    PROG_RUN run{true, {}, {}, {}};
+    if (lines > 0) {
+        run.running = CHILD_READ(
+            out, run.out, [lines](const std::string& t) { return HAS_STATUS_LINES(t, lines); });
+        // SDL turns SIGTERM into a quit request, as if the window had been closed.
+        kill(pid, SIGTERM);
+    }
+    EXPECT_TRUE(ENDS(pid, out, run.out));
+    EXPECT_TRUE(CHILD_READALL(err, run.err));
+    close(out);
+    close(err);
+    run.status = CHILD_DESCRIBE(CHILD_WAIT(pid));
+    return run;
 }
 
 std::string Program::PTY_RUN(const char* term,
@@ -134,22 +164,12 @@ void EXPECT_CONSISTENT_STATUS(const std::string& text) {
 }
 
 TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
-    int out = -1, err = -1;
-    const pid_t pid = START_PIPED("dummy", out, err);
-    std::string text;
-    bool running =
-        CHILD_READ(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
-    // SDL turns SIGTERM into a quit request, as if the window had been closed.
-    kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, out, text));
-    std::string errors;
-    EXPECT_TRUE(CHILD_READALL(err, errors));
-    close(out);
-    close(err);
-    int status = CHILD_WAIT(pid);
-    ASSERT_TRUE(running) << "no status lines came: " << text;
+    const PROG_RUN run = RUN_PIPED("dummy", 3);
+    const std::string& text = run.out;
+    const std::string& errors = run.err;
+    ASSERT_TRUE(run.running) << "no status lines came: " << text;
 
-    EXPECT_EQ(CHILD_DESCRIBE(status), "exit 0") << errors;
+    EXPECT_EQ(run.status, "exit 0") << errors;
     // Without sprites/ there are no texture lines: the log starts with a status line, holds
     // no empty line, the quit line starts a line of its own, and the last frame still shows
     // (with no line break after it).
@@ -284,19 +304,11 @@ TEST_F(Program, SIGTERMEndsARunBlockedOnAFullPipe) {
 }
 
 TEST_F(Program, AFewHundredRealTimeFramesNeverTakeLessThanTheirPause) {
-    int out = -1, err = -1;
-    const pid_t pid = START_PIPED("dummy", out, err);
-    std::string text;
-    bool running =
-        CHILD_READ(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 300); });
-    kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, out, text));
-    close(out);
-    close(err);
-    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0");
-    ASSERT_TRUE(running) << "300 frames did not come";
+    const PROG_RUN run = RUN_PIPED("dummy", 300);
+    EXPECT_EQ(run.status, "exit 0");
+    ASSERT_TRUE(run.running) << "300 frames did not come";
     unsigned smallest = ~0u;
-    for (const std::string& line : STATUS_LINES(text)) {
+    for (const std::string& line : STATUS_LINES(run.out)) {
         smallest = std::min(smallest, static_cast<unsigned>(std::stoul(line)));
     }
     EXPECT_GE(smallest, 30u);
@@ -305,19 +317,13 @@ TEST_F(Program, AFewHundredRealTimeFramesNeverTakeLessThanTheirPause) {
 // Start-up problems are reported on stderr. A video driver that does not exist stops the
 // program before any frame.
 TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
-    int out = -1, err = -1;
-    const pid_t pid = START_PIPED("nosuchdriver", out, err);
-    std::string text, errors;
-    EXPECT_TRUE(ENDS(pid, out, text));
-    EXPECT_TRUE(CHILD_READALL(err, errors));
-    close(out);
-    close(err);
-    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 1");
-    EXPECT_EQ(text, "");
+    const PROG_RUN run = RUN_PIPED("nosuchdriver", 0);
+    EXPECT_EQ(run.status, "exit 1");
+    EXPECT_EQ(run.out, "");
     // One line, naming the step and carrying SDL's own message (which names the driver).
     EXPECT_TRUE(std::regex_match(
-        errors, std::regex("gridcaster: SDL_Init failed: [^\n]*nosuchdriver[^\n]*\n")))
-        << errors;
+        run.err, std::regex("gridcaster: SDL_Init failed: [^\n]*nosuchdriver[^\n]*\n")))
+        << run.err;
 }
 
 // A display number with no X server behind it.
@@ -335,47 +341,30 @@ TEST_F(Program, WithoutADisplayTheRunEndsAndSaysWhatToDo) {
     const std::string dead = PROG_DEADDISPLAY();
     struct {
         const char* name;
-        const char* display;
+        std::string display; // "": none at all
         const char* driver;
     } const CASES[] = {
-        {"DISPLAY unset", nullptr, nullptr},
-        {"DISPLAY naming no server", dead.c_str(), nullptr},
-        {"offscreen chosen", nullptr, "offscreen"},
+        {"DISPLAY unset", "", nullptr},
+        {"DISPLAY naming no server", dead, nullptr},
+        {"offscreen chosen", "", "offscreen"},
     };
     const std::string advice = "gridcaster: no display could be reached: set DISPLAY to a "
                                "running X server, or SDL_VIDEODRIVER=dummy to run without a "
                                "window\n";
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.name);
-        int out = -1, err = -1;
-        const char* before = std::getenv("DISPLAY");
-        const std::string saved = before != nullptr ? before : "";
-        if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
-        const pid_t pid = START_PIPED(c.driver, out, err, c.display == nullptr);
-        if (before != nullptr) {
-            setenv("DISPLAY", saved.c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-        std::string text, errors;
-        bool running = false;
-        if (c.driver != nullptr) {
-            running =
-                CHILD_READ(out, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 1); });
-            kill(pid, SIGTERM);
-        }
-        EXPECT_TRUE(ENDS(pid, out, text));
-        EXPECT_TRUE(CHILD_READALL(err, errors));
-        close(out);
-        close(err);
-        const std::string status = CHILD_DESCRIBE(CHILD_WAIT(pid));
+        // No display at all, or the dead one.
+        const PROG_RUN run = RUN_PIPED(c.driver, c.driver != nullptr ? 1 : 0, c.display);
+        const std::string& status = run.status;
+        const std::string& text = run.out;
+        const std::string& errors = run.err;
         if (c.driver == nullptr) {
             EXPECT_EQ(status, "exit 1") << errors;
             EXPECT_EQ(text, "");
             EXPECT_NE(errors.find(advice), std::string::npos) << errors;
         } else {
             EXPECT_EQ(status, "exit 0") << errors;
-            EXPECT_TRUE(running) << text;
+            EXPECT_TRUE(run.running) << text;
             EXPECT_NE(errors.find(
                           "gridcaster: no window is shown: the video driver in use is offscreen\n"),
                       std::string::npos)
