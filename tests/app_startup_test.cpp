@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,20 +32,7 @@ const std::string TEST_DIR = std::filesystem::current_path().string();
 // that differs; returns its path.
 std::string KEEP_FRAME(const std::string& name) {
     const std::string path = TEST_DIR + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return "(not written)";
-    std::fprintf(f, "P6\n%d %d\n255\n", SYS_WIDTH, SYS_HEIGHT);
-    for (int r = 0; r < SYS_HEIGHT; ++r) {
-        const auto* row = static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch;
-        for (int c = 0; c < SYS_WIDTH; ++c) {
-            uint8_t rgb[3];
-            SDL_GetRGB(reinterpret_cast<const uint32_t*>(row)[c], SYS_SCREEN->format, &rgb[0],
-                       &rgb[1], &rgb[2]);
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    std::fclose(f);
-    return path;
+    return TEST_WRITEFRAME(path) ? path : "(not written)";
 }
 
 void EXPECT_FRAME(uint64_t expected, const std::string& name) {
@@ -59,7 +45,7 @@ void EXPECT_FRAME(uint64_t expected, const std::string& name) {
 
 // A start-up that skips or misorders a step, loads the wrong files or lays the map out
 // differently draws other pixels: the textures of sprites/ (pinned byte for byte by the
-// art test) and the map fix every frame.
+// sprites test) and the map fix every frame.
 TEST(StartUp, FillsTheWorldFromSpritesAndDrawsTheKnownFrames) {
     TEST_START(TEST_SOURCEDIR());
     ASSERT_NE(SYS_SCREEN, nullptr);

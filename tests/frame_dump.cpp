@@ -23,29 +23,6 @@ int DUMP_USAGE() {
     return 2;
 }
 
-bool DUMP_WRITE(const std::string& out) {
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    if (f == nullptr) {
-        std::perror(out.c_str());
-        return false;
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", SYS_SCREEN->w, SYS_SCREEN->h);
-    for (int r = 0; r < SYS_SCREEN->h; ++r) {
-        const auto* row = static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch;
-        for (int c = 0; c < SYS_SCREEN->w; ++c) {
-            uint8_t rgb[3];
-            SDL_GetRGB(reinterpret_cast<const uint32_t*>(row)[c], SYS_SCREEN->format, &rgb[0],
-                       &rgb[1], &rgb[2]);
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    if (std::fclose(f) != 0) {
-        std::perror(out.c_str());
-        return false;
-    }
-    return true;
-}
-
 struct DUMP_KEYNAME {
     const char* word;
     SDLKey key;
@@ -88,7 +65,7 @@ int main(int argc, char** argv) {
     TEST_START(argv[1]);
     // The viewer's first frame: no key is held, so the camera stays at its start pose.
     DRAW_ALL();
-    if (!DUMP_WRITE(argv[2])) return 1;
+    if (!TEST_WRITEFRAME(argv[2])) return 1;
     // Each key goes down before the first of its frames and up before the next key's.
     for (int i = 0; i < count; ++i) {
         DUMP_KEY(SDL_KEYDOWN, steps[i].key);
@@ -96,7 +73,7 @@ int main(int argc, char** argv) {
             WINDOWEVENTS();
             DRAW_ALL();
         }
-        if (!DUMP_WRITE(argv[4 + 2 * i])) return 1;
+        if (!TEST_WRITEFRAME(argv[4 + 2 * i])) return 1;
         DUMP_KEY(SDL_KEYUP, steps[i].key);
     }
     // Ends without exit handlers: the system libraries SDL starts keep a block that the

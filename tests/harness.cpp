@@ -4,6 +4,8 @@
 
 #include "app/shell.h"
 
+#include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -19,4 +21,27 @@ void TEST_START(const std::string& dir) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     INITALL();
     started = true;
+}
+
+bool TEST_WRITEFRAME(const std::string& out) {
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (f == nullptr) {
+        std::perror(out.c_str());
+        return false;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", SYS_SCREEN->w, SYS_SCREEN->h);
+    for (int r = 0; r < SYS_SCREEN->h; ++r) {
+        const auto* row = static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch;
+        for (int c = 0; c < SYS_SCREEN->w; ++c) {
+            uint8_t rgb[3];
+            SDL_GetRGB(reinterpret_cast<const uint32_t*>(row)[c], SYS_SCREEN->format, &rgb[0],
+                       &rgb[1], &rgb[2]);
+            std::fwrite(rgb, 1, 3, f);
+        }
+    }
+    if (std::fclose(f) != 0) {
+        std::perror(out.c_str());
+        return false;
+    }
+    return true;
 }

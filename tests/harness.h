@@ -10,3 +10,7 @@ std::string TEST_SOURCEDIR();
 // Sets SDL_VIDEODRIVER=dummy, changes to dir and runs the viewer's start-up (video surface,
 // event record, textures from dir/sprites, map). Idempotent within one test process.
 void TEST_START(const std::string& dir);
+
+// Writes the video surface's 400 x 300 pixels as a binary PPM (their red, green and blue
+// through the surface's format) to path; false, with the reason on stderr, if it cannot.
+bool TEST_WRITEFRAME(const std::string& path);

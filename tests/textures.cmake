@@ -1,5 +1,5 @@
 # Tests of textures/: pixel helpers, loading and the bank, hostile files through the fuzz
-# target's decoding path, and the fuzz target itself.
+# target's decoding path, the fuzz target itself, and the web build's decoder.
 gc_gtest(textures_pixels_test textures_pixels_test.cpp)
 gc_gtest(textures_load_test textures_load_test.cpp)
 gc_gtest(textures_hostile_test textures_hostile_test.cpp fuzz/textures_input.cpp)
