@@ -76,6 +76,17 @@ ended_status() {
 
 headless='gridcaster: no window is shown: the video driver in use is dummy'
 
+# expect_first FILE NAME PATTERN...: the first lines of FILE (NAME in the message) match the
+# given extended regular expressions, one a line, in order.
+expect_first() {
+    local file=$1 name=$2 i=1 pattern
+    shift 2
+    for pattern in "$@"; do
+        sed -n "${i}p" "$file" | grep -qxE -- "$pattern" || fail "$name line $i does not match: $pattern"
+        i=$((i + 1))
+    done
+}
+
 # stderr holds exactly the given lines (extended regular expressions), in order: anything else,
 # such as a sanitizer report, fails the case.
 expect_stderr() {
@@ -83,11 +94,7 @@ expect_stderr() {
     local lines
     lines=$(wc -l <"$err")
     [ "$lines" -eq "$n" ] || fail "stderr has $lines lines, expected $n"
-    local i=1
-    for pattern in "$@"; do
-        sed -n "${i}p" "$err" | grep -qxE -- "$pattern" || fail "stderr line $i does not match: $pattern"
-        i=$((i + 1))
-    done
+    expect_first "$err" stderr "$@"
 }
 
 # A normal interrupted run: status 0; stdout holds exactly the given report lines (extended
@@ -99,11 +106,7 @@ expect_interrupted_run() {
     local got
     got=$(grep -c '^sprites/' "$out" || true)
     [ "$got" -eq "$count" ] || fail "$got report lines, expected $count"
-    local i=1
-    for pattern in "$@"; do
-        sed -n "${i}p" "$out" | grep -qxE -- "$pattern" || fail "stdout line $i does not match: $pattern"
-        i=$((i + 1))
-    done
+    expect_first "$out" stdout "$@"
     ! grep -qx '' "$out" || fail "stdout holds an empty line"
     sed -n "$((count + 1))p" "$out" | grep -qxE "$STATUS_LINE" || fail "no status line after the reports"
     [ "$(tail -n 2 "$out" | head -n 1)" = "User-requested quit" ] ||
