@@ -45,18 +45,14 @@ int CON_MAINERR = -1;
 // Result of a send that was given up after a termination signal.
 constexpr int CON_GAVEUP = -1;
 
-void CON_FAILLINE(int err) {
-    std::string line = "gridcaster: cannot write to standard output: ";
-    line += std::strerror(err);
-    line += '\n';
-    ssize_t ignored = write(2, line.data(), line.size());
-    (void)ignored;
-}
-
 [[noreturn]] void CON_FAIL(int err) {
     if (err == 0) err = EIO;
     // A reader that went away (`| head`) is no failure worth a word.
-    if (err != EPIPE) CON_FAILLINE(err);
+    if (err != EPIPE) {
+        std::string line = "cannot write to standard output: ";
+        line += std::strerror(err);
+        CON_ERRORLN(line.c_str());
+    }
     _exit(err);
 }
 
