@@ -17,8 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 uint32_t TEX_LE16(const uint8_t* p) {
     return p[0] | (p[1] << 8);
 }
@@ -26,6 +24,16 @@ uint32_t TEX_LE16(const uint8_t* p) {
 uint32_t TEX_LE32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
+
+int TEX_DECODEDBPP(uint32_t bits) {
+    return bits <= 8 ? 1 : static_cast<int>((bits + 7) / 8);
+}
+
+int64_t TEX_DECODEDPITCH(int64_t width, uint32_t bits) {
+    return (width * TEX_DECODEDBPP(bits) + 3) / 4 * 4;
+}
+
+namespace {
 
 constexpr uint32_t TEX_BI_RGB = 0;
 constexpr uint32_t TEX_BI_BITFIELDS = 3;
@@ -108,9 +116,7 @@ const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
         return "refused, wider or taller than 4096 pixels (only the top-left 128 x 128 pixels "
                "are used: crop it)";
     if (bits == 0 || bits > 32) return "the BMP header gives an unsupported pixel depth";
-    // The decoder gives one byte per pixel up to 8 bits, whole bytes above, rows of 4n bytes.
-    const int64_t decodedBytes = bits <= 8 ? 1 : (bits + 7) / 8;
-    if ((width * decodedBytes + 3) / 4 * 4 * height > TEX_MAXBYTES)
+    if (TEX_DECODEDPITCH(width, bits) * height > TEX_MAXBYTES)
         return "refused, its decoded image would take more than 64 MiB (only the top-left "
                "128 x 128 pixels are used: crop it)";
     // Run-length data may encode any area in a few bytes; the limits above bound it.

@@ -35,6 +35,15 @@ int EXISTFILE(const char* path, std::string& why);
 // No bounds are checked: callers pass x < w and y < h.
 uint32_t SDL_GETPIXEL(SDL_Surface* surface, uint16_t x, uint16_t y);
 
+// The little-endian 16- and 32-bit fields of a BMP file at p.
+uint32_t TEX_LE16(const uint8_t* p);
+uint32_t TEX_LE32(const uint8_t* p);
+
+// The layout of the image SDL decodes from a BMP file of bits per pixel (1 ... 32): one byte
+// per pixel up to 8 bits, whole bytes above, each row padded to a multiple of four bytes.
+int TEX_DECODEDBPP(uint32_t bits);
+int64_t TEX_DECODEDPITCH(int64_t width, uint32_t bits);
+
 // Checks a BMP header against the size of its file before anything trusts it. head holds
 // the first len bytes of the file (len may be short). Returns nullptr if the file may be
 // decoded, otherwise the reason.

@@ -18,12 +18,6 @@
 
 namespace {
 
-uint32_t WEB_LE(const uint8_t* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
 // The whole file open on fd, which is closed; false if it cannot be read.
 bool WEB_READFILE(int fd, std::vector<uint8_t>& data) {
     std::FILE* f = fdopen(fd, "rb");
@@ -48,7 +42,7 @@ void WEB_CHANNELBITS(const std::vector<uint8_t>& file, bool core, uint32_t bits,
                      uint32_t compression, int channelBits[3]) {
     for (int k = 0; k < 3; ++k) channelBits[k] = bits == 16 ? 5 : 8;
     if (core || compression != 3 || file.size() < 66) return;
-    for (int k = 0; k < 3; ++k) channelBits[k] = __builtin_popcount(WEB_LE(&file[54 + 4 * k], 4));
+    for (int k = 0; k < 3; ++k) channelBits[k] = __builtin_popcount(TEX_LE32(&file[54 + 4 * k]));
 }
 
 // stb_image widens a channel of n < 8 bits by repeating its bits; SDL maps it to
@@ -71,9 +65,9 @@ const char* TEX_READSTB(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
         return why;
     }
     // The header check has seen at least 26 bytes, and 54 unless the header is 12 long.
-    const bool core = WEB_LE(head + 14, 4) == 12;
-    const uint32_t bits = core ? WEB_LE(head + 24, 2) : WEB_LE(head + 28, 2);
-    const uint32_t compression = core ? 0 : WEB_LE(head + 30, 4);
+    const bool core = TEX_LE32(head + 14) == 12;
+    const uint32_t bits = TEX_LE16(head + (core ? 24 : 28));
+    const uint32_t compression = core ? 0 : TEX_LE32(head + 30);
     if (compression == 1 || compression == 2) {
         return "run-length-compressed BMP files cannot be decoded on the web: save the file "
                "uncompressed";
@@ -81,10 +75,8 @@ const char* TEX_READSTB(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgb = stbi_load_from_memory(head, static_cast<int>(size), &w, &h, &channels, 3);
     if (rgb == nullptr) return stbi_failure_reason();
-    // SDL keeps up to 8 bits per pixel in one byte, 15 and 16 in two, 24 in three, 32 in
-    // four, and pads each row to a multiple of four bytes.
-    figures.BPP = bits <= 8 ? 1 : bits <= 16 ? 2 : bits <= 24 ? 3 : 4;
-    figures.PITCH = (w * figures.BPP + 3) / 4 * 4;
+    figures.BPP = TEX_DECODEDBPP(bits);
+    figures.PITCH = static_cast<int>(TEX_DECODEDPITCH(w, bits));
     figures.W = w;
     int channelBits[3];
     WEB_CHANNELBITS(file, core, bits, compression, channelBits);
