@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct BMP_SPEC {
+struct BMP_FIXTURE {
     int32_t W = 0;
     int32_t H = 0;
     int BITS = 24;
@@ -35,7 +35,7 @@ inline void BMP_PUT32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // A deterministic colour per pixel: smooth gradients with a seed-dependent stripe.
-inline void BMP_COLOUR(const BMP_SPEC& s, int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+inline void BMP_COLOUR(const BMP_FIXTURE& s, int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
     if (s.VALUE) {
         const uint32_t v = s.VALUE(x, y);
         r = static_cast<uint8_t>(v >> 16);
@@ -49,13 +49,13 @@ inline void BMP_COLOUR(const BMP_SPEC& s, int x, int y, uint8_t& r, uint8_t& g, 
 }
 
 // Palette index per pixel for the palettised depths.
-inline uint8_t BMP_INDEX(const BMP_SPEC& s, int x, int y) {
+inline uint8_t BMP_INDEX(const BMP_FIXTURE& s, int x, int y) {
     if (s.VALUE) return static_cast<uint8_t>(s.VALUE(x, y));
     const int colours = 1 << s.BITS;
     return static_cast<uint8_t>((x / 3 + y / 5 + static_cast<int>(s.SEED)) % colours);
 }
 
-inline std::vector<uint8_t> BMP_ROW(const BMP_SPEC& s, int y) {
+inline std::vector<uint8_t> BMP_ROW(const BMP_FIXTURE& s, int y) {
     std::vector<uint8_t> row;
     if (s.BITS <= 8) {
         uint32_t acc = 0;
@@ -94,7 +94,7 @@ inline std::vector<uint8_t> BMP_ROW(const BMP_SPEC& s, int y) {
 }
 
 // RLE8: each row as runs of equal indices, closed by an end-of-line mark; end of bitmap last.
-inline std::vector<uint8_t> BMP_RLE8(const BMP_SPEC& s) {
+inline std::vector<uint8_t> BMP_RLE8(const BMP_FIXTURE& s) {
     std::vector<uint8_t> data;
     for (int i = 0; i < s.H; ++i) {
         const int y = s.H - 1 - i;
@@ -115,7 +115,7 @@ inline std::vector<uint8_t> BMP_RLE8(const BMP_SPEC& s) {
     return data;
 }
 
-inline std::vector<uint8_t> BMP_FILE(const BMP_SPEC& s) {
+inline std::vector<uint8_t> BMP_FILE(const BMP_FIXTURE& s) {
     const bool palettised = s.BITS <= 8;
     const uint32_t colours = !palettised         ? 0
                              : s.PALETTE.empty() ? 1u << s.BITS
@@ -178,13 +178,13 @@ inline std::vector<uint8_t> BMP_FILE(const BMP_SPEC& s) {
 }
 
 // The file of s as a string of bytes.
-inline std::string BMP_STRING(const BMP_SPEC& s) {
+inline std::string BMP_STRING(const BMP_FIXTURE& s) {
     const std::vector<uint8_t> file = BMP_FILE(s);
     return std::string(file.begin(), file.end());
 }
 
 // Writes the file of s to path; false if it cannot be written completely.
-inline bool BMP_WRITE(const char* path, const BMP_SPEC& s) {
+inline bool BMP_WRITE(const char* path, const BMP_FIXTURE& s) {
     const std::vector<uint8_t> file = BMP_FILE(s);
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;

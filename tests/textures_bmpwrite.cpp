@@ -20,7 +20,7 @@ int BMP_USAGE() {
 
 int main(int argc, char** argv) {
     if (argc < 5) return BMP_USAGE();
-    BMP_SPEC s;
+    BMP_FIXTURE s;
     s.W = std::atoi(argv[2]);
     s.H = std::atoi(argv[3]);
     s.BITS = std::atoi(argv[4]);

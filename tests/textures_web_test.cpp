@@ -62,7 +62,7 @@ class WebTextures : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::string WRITE(const BMP_SPEC& s) {
+    std::string WRITE(const BMP_FIXTURE& s) {
         const std::string path = (dir / "t.bmp").string();
         EXPECT_TRUE(BMP_WRITE(path.c_str(), s));
         return path;
@@ -76,7 +76,7 @@ class WebTextures : public ::testing::Test {
 TEST_F(WebTextures, DecodeEveryDepthAsSdlDoes) {
     struct CASE {
         const char* what;
-        BMP_SPEC spec;
+        BMP_FIXTURE fixture;
     };
     const CASE cases[] = {
         {"1 bit", {.W = 5, .H = 7, .BITS = 1}},
@@ -95,7 +95,7 @@ TEST_F(WebTextures, DecodeEveryDepthAsSdlDoes) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_SAMEDECODING(WRITE(c.spec));
+        EXPECT_SAMEDECODING(WRITE(c.fixture));
     }
 }
 
@@ -108,11 +108,11 @@ TEST_F(WebTextures, DecodeTheCommittedTexturesAsSdlDoes) {
 }
 
 TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
-    const BMP_SPEC refused[] = {
+    const BMP_FIXTURE refused[] = {
         {.W = 60000, .H = 60000, .BITS = 24, .HEADERONLY = true},
         {.W = 64, .H = 64, .BITS = 24, .HEADERONLY = true},
     };
-    for (const BMP_SPEC& s : refused) {
+    for (const BMP_FIXTURE& s : refused) {
         const std::string path = WRITE(s);
         const auto sdl = DECODE(path, false);
         EXPECT_NE(sdl->why, "");

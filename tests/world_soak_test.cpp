@@ -56,7 +56,7 @@ std::string SOAK_SPRITES() {
                           {3, 128, 16, false},   {128, 2, 32, false},   {127, 129, 4, true}};
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
         const SIZE& z = sizes[letter % std::size(sizes)];
-        BMP_SPEC s;
+        BMP_FIXTURE s;
         s.W = z.W;
         s.H = z.H;
         s.BITS = z.BITS;
