@@ -1,6 +1,7 @@
 // Tests of the viewer's binary without a display: the console it writes to a log and to a
 // terminal, its exit statuses after failed writes and failed start-up, signals, pacing.
 #include "tests/child.h"
+#include "tests/harness.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,9 +41,8 @@ class Program : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
-        char pattern[] = "/tmp/gridcaster-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = TEST_TEMPDIR("shell");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { rmdir(dir.c_str()); }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ void TEST_START(const std::string& dir) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     INITALL();
     started = true;
+}
+
+std::string TEST_TEMPDIR(const std::string& name) {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("gridcaster-" + name + "-XXXXXX")).string();
+    return mkdtemp(path.data()) != nullptr ? path : "";
 }
 
 bool TEST_WRITEFRAME(const std::string& out) {

@@ -11,6 +11,10 @@ std::string TEST_SOURCEDIR();
 // event record, textures from dir/sprites, map). Idempotent within one test process.
 void TEST_START(const std::string& dir);
 
+// Makes a new, empty folder gridcaster-NAME-XXXXXX (a unique suffix) in the system's
+// temporary folder and returns its path; "" if it cannot be made. The caller removes it.
+std::string TEST_TEMPDIR(const std::string& name);
+
 // Writes the video surface's 400 x 300 pixels as a binary PPM (their red, green and blue
 // through the surface's format) to path; false, with the reason on stderr, if it cannot.
 bool TEST_WRITEFRAME(const std::string& path);

@@ -2,6 +2,7 @@
 // sprites/ folder, loaded in a child process whose stdout and stderr are collected.
 #include "app/signals.h"
 #include "tests/child.h"
+#include "tests/harness.h"
 #include "tests/textures_bmp.h"
 #include "textures/bank.h"
 #include "textures/texture.h"
@@ -61,9 +62,8 @@ std::string READ_ALL(int fd) {
 class TextureFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gridcaster-textures-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
+        root = TEST_TEMPDIR("textures");
+        ASSERT_FALSE(root.empty());
         fs::create_directory(root / "work");
         fs::create_directory(SPRITES());
         // An unprivileged child must be able to reach the files.

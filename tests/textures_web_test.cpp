@@ -56,9 +56,8 @@ void EXPECT_SAMEDECODING(const std::string& path) {
 class WebTextures : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gridcaster-webtex-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = TEST_TEMPDIR("webtex");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -42,10 +42,8 @@ enum { SOAK_UP = 1, SOAK_DOWN = 2, SOAK_LEFT = 4, SOAK_RIGHT = 8 };
 // A texture set of mixed sizes and depths, so that the texture column and row clamps and the
 // crop are exercised on every kind of wall.
 std::string SOAK_SPRITES() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "gridcaster-soak-XXXXXX").string();
-    const char* dir = mkdtemp(tmpl.data());
-    if (dir == nullptr) return "";
-    const std::string root = dir;
+    const std::string root = TEST_TEMPDIR("soak");
+    if (root.empty()) return "";
     mkdir((root + "/sprites").c_str(), 0755);
     struct SIZE {
         int W, H, BITS;
