@@ -200,12 +200,8 @@ INSTRUMENT = r"""
       call += 1;
       quiet = 0;
       if (call < until) return;
-      if (step < 0) {
-        shoot();
-      } else {
-        shoot();
-        key("keyup", steps[step][0], steps[step][1]);
-      }
+      shoot();
+      if (step >= 0) key("keyup", steps[step][0], steps[step][1]);
       step += 1;
       if (step < steps.length) {
         key("keydown", steps[step][0], steps[step][1]);
