@@ -8,8 +8,8 @@ if [ -z "${GC_8BIT_INNER:-}" ]; then
     export GC_8BIT_INNER=1 GC_XVFB_SCREEN=640x480x8
     exec bash "$here/with-xvfb.sh" bash "$0" "$@"
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=child.sh
+source "$here/child.sh"
 cd "$SOURCE_DIR"
 unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 for driver in software opengl; do
@@ -18,8 +18,8 @@ for driver in software opengl; do
     [ "$driver" = opengl ] && choice=(SDL_RENDER_DRIVER=opengl)
     status=0
     env "${choice[@]}" timeout 60 "$GRIDCASTER" >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" -eq 1 ] || { echo "FAIL: $driver: exit status $status, expected 1" >&2; cat "$work/err" >&2; exit 1; }
+    [ "$status" -eq 1 ] || fail "$driver: exit status $status, expected 1"
     [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^gridcaster: SDL_SetVideoMode failed: .' "$work/err" ||
-        { echo "FAIL: $driver: not one line naming SDL_SetVideoMode and SDL's error:" >&2; cat "$work/err" >&2; exit 1; }
+        fail "$driver: not one line naming SDL_SetVideoMode and SDL's error"
 done
 echo "status 1 in both presentations: $(cat "$work/err")"
