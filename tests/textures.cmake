@@ -16,7 +16,6 @@ endif()
 # The web build's texture decoder (stb_image, from Debian's libstb-dev), run natively against
 # SDL's. Built where libstb-dev is installed (`make web` and `make check` install it); the
 # browser test of the web build itself runs in `make check`.
-set(GC_STB_DIR /usr/include/stb)
 if(EXISTS ${GC_STB_DIR}/stb_image.h)
     gc_gtest(textures_web_test textures_web_test.cpp ${PROJECT_SOURCE_DIR}/textures/texture_web.cpp)
     target_include_directories(textures_web_test SYSTEM PRIVATE ${GC_STB_DIR})

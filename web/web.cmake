@@ -4,8 +4,7 @@
 # is not Debian's does not find the modules they need in /usr/share/nodejs, so the web
 # preset names that folder in NODE_PATH (a no-op for Debian's own node).
 
-# Debian's single-header image decoder (libstb-dev), for the textures: see texture_web.h.
-set(GC_STB_DIR /usr/include/stb)
+# Debian's single-header image decoder (GC_STB_DIR), for the textures: see texture_web.h.
 if(NOT EXISTS ${GC_STB_DIR}/stb_image.h)
     message(FATAL_ERROR "${GC_STB_DIR}/stb_image.h is missing: install the Debian package "
                         "libstb-dev (`make web` installs it)")
