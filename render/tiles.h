@@ -10,8 +10,10 @@
 #include <cstdint>
 
 // Draws rows [ceilFrom, floorTo) of the sixteen columns from c0, whose plans are
-// span[0 ... 15]; the rows above and below are already drawn. Every column's ceiling ends
-// by row 151 and its wall reaches past it. Advances each span's texPos past the rows drawn.
+// span[0 ... 15]: ceilFrom is the smallest of their ceilEnd and floorTo the largest of
+// their wallEnd, and the rows above and below are already drawn. Every column's ceiling
+// ends by row 151 and its wall reaches past it. Advances each span's texPos past the rows
+// drawn.
 using COL_TILEFN = void (*)(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
 
 // The tile through the compiler's portable vector types, four columns to a vector (SSE2 on

@@ -216,39 +216,37 @@ __attribute__((target("avx2"))) void COL_BAND16(SYS_ROWS s, int c0, int from, in
 }
 
 // Sixteen adjacent columns with AVX2, rows [ceilFrom, floorTo). Every column's ceiling
-// ends by row 151 and its wall goes past it, so the sixteen are, from the top: ceiling,
-// a band where some have reached their wall, rows of wall in all sixteen, a band where
-// some have reached their floor, floor. Texel pairs where the walls are magnified enough
-// (they pay from blocks of two rows on, measured), else a texel load per pixel.
+// ends by row 151 and its wall goes past it, so the sixteen are, from the top: a band
+// from ceilFrom where some have reached their wall, rows of wall in all sixteen, a band
+// where some have reached their floor, up to floorTo. Texel pairs where the walls are
+// magnified enough (they pay from blocks of two rows on, measured), else a texel load per
+// pixel.
 __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom,
                                                 int floorTo) {
     constexpr int COLUMNS = 16;
-    int minCeil = COL_HEIGHT, maxCeil = 0, minWall = COL_HEIGHT, maxWall = 0;
+    int maxCeil = 0, minWall = COL_HEIGHT;
     for (int l = 0; l < COLUMNS; ++l) {
         assert(span[l].ceilEnd <= COL_HORIZON + 1 && span[l].wallEnd >= COL_HORIZON + 1);
-        minCeil = std::min(minCeil, span[l].ceilEnd);
+        assert(span[l].ceilEnd >= ceilFrom && span[l].wallEnd <= floorTo);
         maxCeil = std::max(maxCeil, span[l].ceilEnd);
         minWall = std::min(minWall, span[l].wallEnd);
-        maxWall = std::max(maxWall, span[l].wallEnd);
     }
-    COL_FLAT16(s, c0, ceilFrom, minCeil, MAP_CC);
     const int rows = COL_PAIRROWS(span, COLUMNS);
     if (rows >= 2) {
         COL_OCTS q;
         COL_LOADOCTS(span, q);
-        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, minCeil, maxCeil, q, rows);
+        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, ceilFrom, maxCeil, q, rows);
         COL_WALLPAIRS16<COL_ALLWALL>(s, c0, maxCeil, minWall, q, rows);
-        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, minWall, maxWall, q, rows);
+        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, minWall, floorTo, q, rows);
         COL_STOREOCTS(q, span);
     } else {
-        COL_BAND16(s, c0, minCeil, maxCeil, span, true);
+        COL_BAND16(s, c0, ceilFrom, maxCeil, span, true);
         if (maxCeil < minWall) {
             COL_WALLROWS8(s, c0, maxCeil, minWall, span);
             COL_WALLROWS8(s, c0 + 8, maxCeil, minWall, span + 8);
         }
-        COL_BAND16(s, c0, minWall, maxWall, span, false);
+        COL_BAND16(s, c0, minWall, floorTo, span, false);
     }
-    COL_FLAT16(s, c0, maxWall, floorTo, MAP_FC);
 }
 
 } // namespace
