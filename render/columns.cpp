@@ -51,13 +51,9 @@ void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY, COL_TILEFN tile) {
     constexpr int TILE = 16;
     static_assert(COL_WIDTH % TILE == 0);
     for (int t0 = 0; t0 < COL_WIDTH; t0 += TILE) {
-        int tileCeil = COL_HEIGHT, tileFloor = 0;
-        for (int c = t0; c < t0 + TILE; ++c) {
-            tileCeil = std::min(tileCeil, span[c].ceilEnd);
-            tileFloor = std::max(tileFloor, span[c].wallEnd);
-        }
-        COL_FLAT16(s, t0, ceilRows, tileCeil, MAP_CC);
-        COL_FLAT16(s, t0, tileFloor, floorFrom, MAP_FC);
-        tile(s, t0, &span[t0], tileCeil, tileFloor);
+        const COL_BOUNDS b = COL_BOUNDSOF(&span[t0], TILE);
+        COL_FLAT16(s, t0, ceilRows, b.minCeil, MAP_CC);
+        COL_FLAT16(s, t0, b.maxWall, floorFrom, MAP_FC);
+        tile(s, t0, &span[t0], b.minCeil, b.maxWall);
     }
 }

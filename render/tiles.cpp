@@ -201,23 +201,6 @@ template <int QUADS> void COL_WALLS(SYS_ROWS s, int c0, int from, int to, COL_SP
     }
 }
 
-// Where the runs of four adjacent columns start and end: the first and last row where a
-// ceiling ends, and where a wall ends.
-struct COL_BOUNDS {
-    int minCeil, maxCeil, minWall, maxWall;
-};
-
-COL_BOUNDS COL_BOUNDS4(const COL_SPAN* span) {
-    COL_BOUNDS b{COL_HEIGHT, 0, COL_HEIGHT, 0};
-    for (int l = 0; l < COL_LANES; ++l) {
-        b.minCeil = std::min(b.minCeil, span[l].ceilEnd);
-        b.maxCeil = std::max(b.maxCeil, span[l].ceilEnd);
-        b.minWall = std::min(b.minWall, span[l].wallEnd);
-        b.maxWall = std::max(b.maxWall, span[l].wallEnd);
-    }
-    return b;
-}
-
 // The four columns from c0 above row split, which lies in all four walls: the ceiling
 // from row ceilFrom, then the wall rows above split, column by column where the
 // columns' runs differ, then four at a time.
@@ -241,7 +224,7 @@ void COL_BOTTOM4(SYS_ROWS s, int c0, COL_SPAN* span, COL_BOUNDS b, int split, in
 // the four texture chains overlapping); the few rows where the columns' runs differ are
 // drawn column by column before and after. No row tests which run it is in.
 void COL_DRAW4(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
-    const COL_BOUNDS b = COL_BOUNDS4(span);
+    const COL_BOUNDS b = COL_BOUNDSOF(span, COL_LANES);
     if (b.maxCeil < b.minWall) {
         COL_TOP4(s, c0, span, b, ceilFrom, b.maxCeil);
         COL_BOTTOM4(s, c0, span, b, b.maxCeil, floorTo);
@@ -260,8 +243,8 @@ void COL_DRAW4(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
 // eight at a time, so that two groups of four texture chains overlap; the rest as
 // COL_DRAW4 draws them.
 void COL_DRAW8(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
-    const COL_BOUNDS left = COL_BOUNDS4(span);
-    const COL_BOUNDS right = COL_BOUNDS4(span + COL_LANES);
+    const COL_BOUNDS left = COL_BOUNDSOF(span, COL_LANES);
+    const COL_BOUNDS right = COL_BOUNDSOF(span + COL_LANES, COL_LANES);
     const int top = std::max(left.maxCeil, right.maxCeil);
     const int bottom = std::min(left.minWall, right.minWall);
     if (top >= bottom) {
@@ -316,13 +299,9 @@ int COL_PAIRROWS(const COL_SPAN* span, int columns) {
 // the rest as COL_DRAW8 draws them.
 void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
     for (int h = 0; h < 4 * COL_LANES; h += 2 * COL_LANES) {
-        int ceilEnd = COL_HEIGHT, wallEnd = 0;
-        for (int l = h; l < h + 2 * COL_LANES; ++l) {
-            ceilEnd = std::min(ceilEnd, span[l].ceilEnd);
-            wallEnd = std::max(wallEnd, span[l].wallEnd);
-        }
-        COL_FLAT8(s, c0 + h, ceilFrom, ceilEnd, MAP_CC);
-        COL_FLAT8(s, c0 + h, wallEnd, floorTo, MAP_FC);
-        COL_DRAW8(s, c0 + h, span + h, ceilEnd, wallEnd);
+        const COL_BOUNDS b = COL_BOUNDSOF(span + h, 2 * COL_LANES);
+        COL_FLAT8(s, c0 + h, ceilFrom, b.minCeil, MAP_CC);
+        COL_FLAT8(s, c0 + h, b.maxWall, floorTo, MAP_FC);
+        COL_DRAW8(s, c0 + h, span + h, b.minCeil, b.maxWall);
     }
 }

@@ -7,6 +7,7 @@
 #include "render/screen.h"
 #include "textures/bank.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Draws rows [ceilFrom, floorTo) of the sixteen columns from c0, whose plans are
@@ -22,6 +23,24 @@ void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int flo
 
 // The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+
+// Where the runs of adjacent columns start and end: the first and last row where a ceiling
+// ends, and where a wall ends.
+struct COL_BOUNDS {
+    int minCeil, maxCeil, minWall, maxWall;
+};
+
+// The bounds of the columns whose plans are span[0 ... columns - 1].
+inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
+    COL_BOUNDS b{COL_HEIGHT, 0, COL_HEIGHT, 0};
+    for (int l = 0; l < columns; ++l) {
+        b.minCeil = std::min(b.minCeil, span[l].ceilEnd);
+        b.maxCeil = std::max(b.maxCeil, span[l].ceilEnd);
+        b.minWall = std::min(b.minWall, span[l].wallEnd);
+        b.maxWall = std::max(b.maxWall, span[l].wallEnd);
+    }
+    return b;
+}
 
 // Rows [from, to) of the sixteen columns from c0 in one colour, one row at a time: 64 bytes
 // per row, a whole cache line where the surface's rows start on one.

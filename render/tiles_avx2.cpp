@@ -224,28 +224,24 @@ __attribute__((target("avx2"))) void COL_BAND16(SYS_ROWS s, int c0, int from, in
 __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom,
                                                 int floorTo) {
     constexpr int COLUMNS = 16;
-    int maxCeil = 0, minWall = COL_HEIGHT;
-    for (int l = 0; l < COLUMNS; ++l) {
-        assert(span[l].ceilEnd <= COL_HORIZON + 1 && span[l].wallEnd >= COL_HORIZON + 1);
-        assert(span[l].ceilEnd >= ceilFrom && span[l].wallEnd <= floorTo);
-        maxCeil = std::max(maxCeil, span[l].ceilEnd);
-        minWall = std::min(minWall, span[l].wallEnd);
-    }
+    const COL_BOUNDS b = COL_BOUNDSOF(span, COLUMNS);
+    assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
+    assert(b.minCeil >= ceilFrom && b.maxWall <= floorTo);
     const int rows = COL_PAIRROWS(span, COLUMNS);
     if (rows >= 2) {
         COL_OCTS q;
         COL_LOADOCTS(span, q);
-        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, ceilFrom, maxCeil, q, rows);
-        COL_WALLPAIRS16<COL_ALLWALL>(s, c0, maxCeil, minWall, q, rows);
-        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, minWall, floorTo, q, rows);
+        COL_WALLPAIRS16<COL_CEILBAND>(s, c0, ceilFrom, b.maxCeil, q, rows);
+        COL_WALLPAIRS16<COL_ALLWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
+        COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, b.minWall, floorTo, q, rows);
         COL_STOREOCTS(q, span);
     } else {
-        COL_BAND16(s, c0, ceilFrom, maxCeil, span, true);
-        if (maxCeil < minWall) {
-            COL_WALLROWS8(s, c0, maxCeil, minWall, span);
-            COL_WALLROWS8(s, c0 + 8, maxCeil, minWall, span + 8);
+        COL_BAND16(s, c0, ceilFrom, b.maxCeil, span, true);
+        if (b.maxCeil < b.minWall) {
+            COL_WALLROWS8(s, c0, b.maxCeil, b.minWall, span);
+            COL_WALLROWS8(s, c0 + 8, b.maxCeil, b.minWall, span + 8);
         }
-        COL_BAND16(s, c0, minWall, floorTo, span, false);
+        COL_BAND16(s, c0, b.minWall, floorTo, span, false);
     }
 }
 
