@@ -119,14 +119,20 @@ double BENCH_PERCENTILE(std::vector<double>& samples, int p) {
     return samples[at];
 }
 
-// The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
-// so both see the same machine. Reports the median frame and fill times and their ratio,
-// and the ratio of their 10th percentiles.
-void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
+// Starts the viewer if need be and puts the camera at (x, y), heading 0, with the right
+// arrow held if turning (5 degrees a frame) and no key held otherwise.
+void BENCH_POSE(float x, float y, bool turning) {
     BENCH_START();
     CAM_PLACE(x, y, 0);
     std::memset(KEYPRESS, 0, sizeof KEYPRESS);
     KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+}
+
+// The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
+// so both see the same machine. Reports the median frame and fill times and their ratio,
+// and the ratio of their 10th percentiles.
+void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
+    BENCH_POSE(x, y, turning);
     std::vector<double> frames, fills;
     for (auto _ : state) {
         const auto t0 = BENCH_CLOCK::now();
@@ -175,10 +181,7 @@ BENCHMARK_CAPTURE(BM_FRAME, wall_cell, 10.5f, 15.5f, true)
 // fill's median (<name>_fill), and the median over iterations of its time over the next
 // simpler variant's in the same iteration (<name>_simpler: below 1 is faster).
 void BM_VARIANTS(benchmark::State& state, float x, float y, bool turning) {
-    BENCH_START();
-    CAM_PLACE(x, y, 0);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    BENCH_POSE(x, y, turning);
     const COL_KIND picked = COL_PICKED;
     std::vector<int> kinds;
     for (int k = 0; k < COL_KINDS; ++k) {
@@ -226,10 +229,7 @@ BENCHMARK_CAPTURE(BM_VARIANTS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::k
 // The ray half of the frame alone (RC_CASTALL), at the same poses, to show how the
 // frame's time splits between the rays and the drawing.
 void BM_RAYS(benchmark::State& state, float x, float y, bool turning) {
-    BENCH_START();
-    CAM_PLACE(x, y, 0);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    BENCH_POSE(x, y, turning);
     for (auto _ : state) {
         CAM_STEP();
         RC_CASTALL();
