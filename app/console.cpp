@@ -159,10 +159,7 @@ void CON_ONSTOP(int) {
 // A program that ends through exit() elsewhere (the X library on a lost display) leaves
 // the terminal on its main screen.
 void CON_ATEXIT() {
-    if (!CON_ONALT) return;
-    CON_SIGNALWRITE(CON_CAPS.leave);
-    CON_RESTOREERR();
-    CON_ONALT = 0;
+    CON_RESTORESCREEN();
 }
 
 void CON_ENTERALT() {
@@ -191,6 +188,13 @@ void CON_ENTERALT() {
 }
 
 } // namespace
+
+void CON_RESTORESCREEN() {
+    if (!CON_ONALT) return;
+    CON_SIGNALWRITE(CON_CAPS.leave);
+    CON_RESTOREERR();
+    CON_ONALT = 0;
+}
 
 void CON_CHECKOUT() {
     if (fcntl(1, F_GETFD) == -1) CON_FAIL(EBADF);

@@ -29,6 +29,10 @@ void CON_STATUS(const char* line);
 // status line once more on the main screen (no line break).
 void CON_FINISH();
 
+// For a signal handler or an exit path: if the run is on the alternate screen, leaves it
+// and writes out what was held back meanwhile. Async-signal-safe; does nothing otherwise.
+void CON_RESTORESCREEN();
+
 // One diagnostic line on standard error, prefixed with the program name. Not checked:
 // a lost diagnostic must not end the run.
 void CON_ERRORLN(const char* text);
