@@ -22,6 +22,9 @@ foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty g
         ENVIRONMENT_MODIFICATION "${GC_LEAKCHECK}")
 endforeach()
 
+# The Debian package of `make package`: its files and dependencies.
+gc_shelltest(app_package app_package.sh)
+
 # A short session of the real viewer under valgrind, run by `make check` (label valgrind),
 # not by `make test`; not in the sanitizer build, whose binary valgrind cannot run.
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
@@ -56,3 +59,7 @@ target_link_libraries(frame_dump PRIVATE gridcaster_testharness)
 gc_shelltest(app_window_frame app_window_frame.sh $<TARGET_FILE:frame_dump>)
 # The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2).
 gc_shelltest(app_window_frame_scaled app_window_frame.sh $<TARGET_FILE:frame_dump> 2)
+# Started from an empty folder, and installed into a prefix that was then moved, from /: the
+# same frame from the same textures, found beside the executable.
+gc_shelltest(app_window_frame_elsewhere app_window_frame.sh $<TARGET_FILE:frame_dump> 1 elsewhere)
+gc_shelltest(app_window_frame_installed app_window_frame.sh $<TARGET_FILE:frame_dump> 1 installed)
