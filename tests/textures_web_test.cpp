@@ -123,8 +123,7 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
     rle4[30] = 2;
     const std::string rle4path = (dir / "rle4.bmp").string();
     ASSERT_TRUE(BMP_SAVE(rle4path.c_str(), rle4));
-    for (const std::string& path :
-         {WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), rle4path}) {
+    for (const std::string& path : {WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), rle4path}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(DECODE(path, true)->why,
                   "run-length-compressed BMP files cannot be decoded on the web: save the file "
