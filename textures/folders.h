@@ -1,5 +1,5 @@
-// Texture folders: sprites/ under the working directory, and the viewer's own data folder,
-// found from the path of the running executable.
+// Texture folders: the viewer's own data folder, found from the path of the running
+// executable, for a viewer started where the working directory has no sprites/.
 #pragma once
 
 #include <string>

@@ -44,7 +44,7 @@ int EXISTFILE(const char* path, std::string& why) {
     why.clear();
     struct stat info {};
     if (lstat(path, &info) != 0) {
-        // No such name (or no sprites/ directory at all): absent, silently.
+        // No such name (or no texture folder at all): absent, silently.
         if (errno == ENOENT || errno == ENOTDIR) return -1;
         why = std::strerror(errno);
         return -1;
