@@ -1,10 +1,10 @@
 # Thin wrapper over the CMake presets. Each target installs and builds only what it needs:
 # `make run` the viewer, `make test` the tests, `make bench` the benchmark, `make check`
-# the sanitizer, fuzzing and valgrind runs.
+# the sanitizer, fuzzing and valgrind runs, `make install` and `make package` the viewer.
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench check web
+.PHONY: all run test bench check web install package
 
 all: run
 
@@ -51,3 +51,20 @@ web:
 	@scripts/install-deps web
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
+
+# The viewer, its textures, README and licence under PREFIX (bin/, share/gridcaster/sprites/,
+# share/doc/gridcaster/); DESTDIR=... stages them below another root, as for packaging.
+PREFIX ?= /usr/local
+install:
+	@scripts/install-deps run
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster
+	cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package build/gridcaster_<version>_<arch>.deb, for /usr. Install it with
+# apt-get install ./build/gridcaster_*.deb, which also installs what it depends on.
+package:
+	@scripts/install-deps package
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+	cd build && cpack -G DEB

@@ -12,7 +12,7 @@ target_compile_definitions(app_program_test PRIVATE GC_BINARY="$<TARGET_FILE:gri
 add_dependencies(app_program_test gridcaster)
 
 # The bad-input runs of the real viewer, one test per case.
-foreach(case IN ITEMS no-sprites empty garbage bm-garbage truncated-header truncated-pixels
+foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty garbage bm-garbage truncated-header truncated-pixels
         huge-header all-undecodable directory fifo dangling-link device-link looping-link
         no-permission read-only small-stack one-by-one
         palettised-8 bits-16 bits-32 rle-8 top-down odd-size stdout-full stdout-closed
@@ -21,6 +21,9 @@ foreach(case IN ITEMS no-sprites empty garbage bm-garbage truncated-header trunc
     set_tests_properties(app_badinput.${case} PROPERTIES
         ENVIRONMENT_MODIFICATION "${GC_LEAKCHECK}")
 endforeach()
+
+# The Debian package of `make package`: its files and dependencies.
+gc_shelltest(app_package app_package.sh)
 
 # A short session of the real viewer under valgrind, run by `make check` (label valgrind),
 # not by `make test`; not in the sanitizer build, whose binary valgrind cannot run.
@@ -56,3 +59,7 @@ target_link_libraries(frame_dump PRIVATE gridcaster_testharness)
 gc_shelltest(app_window_frame app_window_frame.sh $<TARGET_FILE:frame_dump>)
 # The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2).
 gc_shelltest(app_window_frame_scaled app_window_frame.sh $<TARGET_FILE:frame_dump> 2)
+# Started from an empty folder, and installed into a prefix that was then moved, from /: the
+# same frame from the same textures, found beside the executable.
+gc_shelltest(app_window_frame_elsewhere app_window_frame.sh $<TARGET_FILE:frame_dump> 1 elsewhere)
+gc_shelltest(app_window_frame_installed app_window_frame.sh $<TARGET_FILE:frame_dump> 1 installed)

@@ -104,7 +104,7 @@ expect_interrupted_run() {
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
     local count=$#
     local got
-    got=$(grep -c '^sprites/' "$out" || true)
+    got=$(grep -cE ' [0-9]+ div [1-4]=[0-9]+$' "$out" || true)
     [ "$got" -eq "$count" ] || fail "$got report lines, expected $count"
     expect_first "$out" stdout "$@"
     ! grep -qx '' "$out" || fail "stdout holds an empty line"
@@ -134,15 +134,29 @@ for letter in {B..Z}; do
     others+=("sprites/w$letter\\.bmp [0-9]+ div [1-4]=[0-9]+")
 done
 
+notfound='no wall textures found: expected sprites/wA\.bmp \.\.\. sprites/wZ\.bmp under the working directory'
+
 # The broken texture is wA.bmp: "A" is the border's letter, so it is drawn in every frame.
 undecodable='gridcaster: cannot decode sprites/wA.bmp: .+'
 broken=$work/sprites/wA.bmp
 
 case "$case_name" in
-no-sprites)
+no-sprites | sprites-file)
+    # An empty sprites/, or a regular file of that name: the working directory's sprites is
+    # used all the same (not the viewer's own textures), and the one note says none is there.
+    if [ "$case_name" = no-sprites ]; then mkdir "$work/sprites"; else echo text >"$work/sprites"; fi
     run_and_interrupt
     expect_interrupted_run
-    expect_stderr "$headless" 'gridcaster: no wall textures found: .*sprites/.*'
+    expect_stderr "$headless" "gridcaster: $notfound"
+    ;;
+installed-without-textures)
+    # An installed viewer whose prefix holds no textures, run outside the source tree:
+    # nothing but the note, never the source tree's files.
+    cmake --install "$(dirname "$GRIDCASTER")" --prefix "$work/prefix" >"$work/install.log"
+    rm -r "$work/prefix/share/gridcaster/sprites"
+    GRIDCASTER_COPY=$work/prefix/bin/gridcaster run_and_interrupt
+    expect_interrupted_run
+    expect_stderr "$headless" "gridcaster: $notfound"
     ;;
 empty | garbage | bm-garbage | truncated-header | truncated-pixels | huge-header)
     # Opens but cannot be decoded: the magenta stand-in, no report line, one stderr line.

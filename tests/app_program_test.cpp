@@ -19,6 +19,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,15 +37,20 @@ struct PROG_RUN {
     std::string status;
 };
 
-// A scratch working directory without sprites/, removed at the end of the test.
+// A scratch working directory with an empty sprites/ (so that the viewer loads no texture
+// and does not look in its own data folder either), removed at the end of the test.
 class Program : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
         dir = TEST_TEMPDIR("shell");
         ASSERT_FALSE(dir.empty());
+        ASSERT_EQ(mkdir((dir + "/sprites").c_str(), 0755), 0);
     }
-    void TearDown() override { rmdir(dir.c_str()); }
+    void TearDown() override {
+        rmdir((dir + "/sprites").c_str());
+        rmdir(dir.c_str());
+    }
 
     // The child side of a start: working directory, video driver, default SIGPIPE (so that
     // only the program's own handling counts), then the binary.
@@ -170,7 +176,7 @@ TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
     ASSERT_TRUE(run.running) << "no status lines came: " << text;
 
     EXPECT_EQ(run.status, "exit 0") << errors;
-    // Without sprites/ there are no texture lines: the log starts with a status line, holds
+    // With no texture files there are no texture lines: the log starts with a status line, holds
     // no empty line, the quit line starts a line of its own, and the last frame still shows
     // (with no line break after it).
     std::string status_line = PROG_STATUS;
@@ -187,7 +193,7 @@ const std::string XTERM_ENTER = "\x1b\\[\\?1049h\x1b\\[22;0;0t";
 const std::string XTERM_LEAVE = "\x1b\\[\\?1049l\x1b\\[23;0;0t";
 const std::string XTERM_CLEAR = "\x1b\\[H\x1b\\[2J";
 const std::string LINUX_CLEAR = "\x1b\\[H\x1b\\[J";
-// The two start-up diagnostics of a run under the dummy driver without sprites/; the
+// The two start-up diagnostics of a run under the dummy driver with an empty sprites/; the
 // terminal turns each line break into CR LF.
 const std::string PROG_DIAGNOSTICS = "gridcaster: no window is shown[^\n]*\r\n"
                                      "gridcaster: no wall textures found[^\n]*\r\n";

@@ -2,8 +2,11 @@
 # The real window under a private X server equals, pixel for pixel in RGB, the start frame
 # drawn in-process, and holding the up arrow changes it. With SCALE (2 or 3), the window is
 # scaled by the SDL 1.2 layer with its nearest-pixel method, as `make run SCALE=N` does, and
-# shows the same frame with each pixel drawn as an N x N block.
-# Usage: app_window_frame.sh FRAME-DUMP [SCALE]
+# shows the same frame with each pixel drawn as an N x N block. FROM is where the viewer is
+# started: the repository root (root, the default), an empty folder (elsewhere: it reads the
+# source tree's textures), or / after an install into a prefix that was then moved
+# (installed: it reads the moved prefix's); its report lines must name those files.
+# Usage: app_window_frame.sh FRAME-DUMP [SCALE [FROM]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then
@@ -14,6 +17,7 @@ if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then
 fi
 frame_dump=$1
 scale=${2:-1}
+from=${3:-root}
 # shellcheck source=child.sh
 source "$here/child.sh"
 child_show() {
@@ -42,12 +46,34 @@ else
 fi
 [ "$(stat -c %s "$work/expected.rgb")" -eq "$pixels" ] || fail "the expected frame has the wrong size"
 
-# The viewer, from the repository root so that sprites/ loads as in the in-process frame.
-cd "$SOURCE_DIR"
+# The viewer, and the folder its textures must come from: the same files as in-process.
+binary=$GRIDCASTER
+case "$from" in
+root)
+    cd "$SOURCE_DIR"
+    textures=sprites
+    ;;
+elsewhere)
+    mkdir "$work/empty"
+    cd "$work/empty"
+    textures=$SOURCE_DIR/sprites
+    ;;
+installed)
+    # The executable lies in the build folder.
+    cmake --install "$(dirname "$GRIDCASTER")" --prefix "$work/installed" >"$work/install.out" ||
+        fail "cmake --install failed"
+    mv "$work/installed" "$work/moved"
+    prefix=$(cd "$work/moved" && pwd -P)
+    binary=$prefix/bin/gridcaster
+    textures=$prefix/share/gridcaster/sprites
+    cd /
+    ;;
+*) fail "unknown FROM $from" ;;
+esac
 if [ "$scale" -gt 1 ]; then
     export SDL12COMPAT_WINDOW_SCALING=$scale SDL12COMPAT_SCALE_METHOD=nearest
 fi
-"$GRIDCASTER" >"$work/viewer.out" 2>"$work/viewer.err" &
+"$binary" >"$work/viewer.out" 2>"$work/viewer.err" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) ||
     fail "no window appeared"
@@ -75,6 +101,14 @@ if [ "$same" != yes ]; then
     fail "the window never showed the in-process start frame at scale $scale ($differing pixels differ)"
 fi
 
+# The report lines name the files read, all 26 of them.
+reports=$(grep -cE ' [0-9]+ div [1-4]=[0-9]+$' "$work/viewer.out" || true)
+[ "$reports" -eq 26 ] || fail "$reports report lines, expected 26"
+for letter in {A..Z}; do
+    grep -qxF "$textures/w$letter.bmp 384 div 3=128" "$work/viewer.out" ||
+        fail "no report line for $textures/w$letter.bmp"
+done
+
 # Holding the up arrow walks the camera towards the void block.
 timeout 60 xdotool mousemove --window "$wid" 200 150 windowfocus --sync "$wid" keydown Up ||
     fail "xdotool could not press the up arrow"
@@ -91,4 +125,4 @@ xdotool keyup Up || true
 [ "$changed" = yes ] || fail "the picture did not change while the up arrow was held"
 
 xdotool key Escape 2>/dev/null || true
-echo "the window showed the in-process start frame at scale $scale, and holding the up arrow changed it"
+echo "the window showed the in-process start frame at scale $scale, started from $from, and holding the up arrow changed it"

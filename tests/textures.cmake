@@ -2,6 +2,8 @@
 # target's decoding path, the fuzz target itself, and the web build's decoder.
 gc_gtest(textures_pixels_test textures_pixels_test.cpp)
 gc_gtest(textures_load_test textures_load_test.cpp)
+# The build's own executable, whose data folder is the source tree's sprites/.
+target_compile_definitions(textures_load_test PRIVATE GC_BINARY="$<TARGET_FILE:gridcaster>")
 gc_gtest(textures_hostile_test textures_hostile_test.cpp fuzz/textures_input.cpp)
 
 # Small BMP fixtures for the bad-input runs and the fuzzer's seed corpus.

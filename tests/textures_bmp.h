@@ -183,11 +183,15 @@ inline std::string BMP_STRING(const BMP_FIXTURE& s) {
     return std::string(file.begin(), file.end());
 }
 
-// Writes the file of s to path; false if it cannot be written completely.
-inline bool BMP_WRITE(const char* path, const BMP_FIXTURE& s) {
-    const std::vector<uint8_t> file = BMP_FILE(s);
+// Writes the bytes of a file to path; false if they cannot be written completely.
+inline bool BMP_SAVE(const char* path, const std::vector<uint8_t>& file) {
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;
     const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     return std::fclose(f) == 0 && written;
+}
+
+// Writes the file of s to path; false if it cannot be written completely.
+inline bool BMP_WRITE(const char* path, const BMP_FIXTURE& s) {
+    return BMP_SAVE(path, BMP_FILE(s));
 }

@@ -5,6 +5,7 @@
 #include "tests/harness.h"
 #include "tests/textures_bmp.h"
 #include "textures/bank.h"
+#include "textures/folders.h"
 #include "textures/texture.h"
 
 #include <algorithm>
@@ -77,8 +78,9 @@ class TextureFiles : public ::testing::Test {
 
     fs::path SPRITES() const { return root / "work" / "sprites"; }
 
-    void WRITE(const char* name, const std::string& bytes) {
-        fs::path p = SPRITES() / name;
+    void WRITE(const char* name, const std::string& bytes) { WRITE_AT(SPRITES() / name, bytes); }
+
+    void WRITE_AT(const fs::path& p, const std::string& bytes) {
         chmod(p.c_str(), 0644);
         int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
@@ -279,7 +281,7 @@ TEST_F(TextureFiles, ANameThatCannotBeOpenedGivesItsReasonAndOnlyAMissingOneIsSi
     }
 }
 
-TEST_F(TextureFiles, AnImageLargerThan4096OnASideIsRefusedBeforeDecoding) {
+TEST_F(TextureFiles, AnImageLargerThan4096OnASideIsRefusedBeforeDecodingAndOneOf4096Loads) {
     for (auto [w, h] : {std::pair{4097, 1}, std::pair{1, 4097}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         WRITE("wA.bmp", BMP24(w, h));
@@ -291,11 +293,12 @@ TEST_F(TextureFiles, AnImageLargerThan4096OnASideIsRefusedBeforeDecoding) {
                   std::string::npos)
             << got.err;
     }
-    // The largest that loads: 48 MB of pixels, of which the top-left 128 x 128 are used.
-    WRITE("wA.bmp", BMP24(4096, 4096));
+    // The largest that loads, at both limits at once: 4096 on each side, and at 32 bits
+    // exactly the 64 MiB its decoded image may take. Only its top-left 128 x 128 are used.
+    WRITE("wA.bmp", BMP(4096, 4096, 32, COLOUR24));
     auto t = std::make_unique<TTEXTURE>();
     CHILD_RESULT got = LOAD("wA", *t);
-    EXPECT_EQ(got.out, "sprites/wA.bmp 12288 div 3=4096\n");
+    EXPECT_EQ(got.out, "sprites/wA.bmp 16384 div 4=4096\n");
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(t->W, 128);
     EXPECT_EQ(t->H, 128);
@@ -443,4 +446,146 @@ TEST_F(TextureFiles, ATerminationSignalEndsTheLoadingAtOnce) {
         EXPECT_ABSENT(SPR_WT[0][letter]);
         EXPECT_EQ(SPR_WT[1][letter].PIX[0][0], 0x007F007Fu);
     }
+}
+
+namespace {
+
+// The 26 file names, each with its report line for a 2 x 2 24-bit file in folder.
+std::string REPORTS(const std::string& folder) {
+    std::string lines;
+    for (int letter = 0; letter < SPR_LETTERS; ++letter)
+        lines += folder + LETTER_PATH(letter).substr(7) + " 8 div 3=2\n";
+    return lines;
+}
+
+} // namespace
+
+// The working directory's sprites is used whenever anything of that name is there; only
+// without it does the bank read the data folder, whose report lines give the full path.
+TEST_F(TextureFiles, BankReadsItsDataFolderOnlyWhenTheWorkingDirectoryHasNoSprites) {
+    const fs::path data = root / "data";
+    fs::create_directory(data);
+    chmod(data.c_str(), 0755);
+    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
+        const std::string name = LETTER_PATH(letter).substr(8);
+        WRITE(name.c_str(), BMP24(2, 2));
+        fs::copy_file(SPRITES() / name, data / name);
+    }
+    const std::string cwdNote = "gridcaster: no wall textures found: expected sprites/wA.bmp ... "
+                                "sprites/wZ.bmp under the working directory\n";
+    struct CASE {
+        const char* label;
+        std::function<void()> make; // the working directory's sprites, from a full folder
+        const char* out;            // the folder the report lines name, or nullptr for none
+        std::string err;
+    };
+    const CASE cases[] = {
+        {"sprites/ with its files", [] {}, "sprites", ""},
+        {"no sprites", [&] { fs::remove_all(SPRITES()); }, data.c_str(), ""},
+        {"an empty sprites/",
+         [&] {
+             fs::remove_all(SPRITES());
+             fs::create_directory(SPRITES());
+         },
+         nullptr, cwdNote},
+        // The one note, not a line per file for "Not a directory" and a false reason.
+        {"sprites a regular file",
+         [&] {
+             fs::remove_all(SPRITES());
+             WRITE_AT(SPRITES(), "not a folder");
+         },
+         nullptr, cwdNote},
+        {"sprites a dangling link",
+         [&] {
+             fs::remove_all(SPRITES());
+             fs::create_symlink("nowhere", SPRITES());
+         },
+         nullptr, cwdNote},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make();
+        CHILD_RESULT got = RUN([&] { SPR_LOADBANK(data.string()); }, SPR_WT, sizeof SPR_WT);
+        EXPECT_EQ(got.out, c.out == nullptr ? "" : REPORTS(c.out));
+        EXPECT_EQ(got.err, c.err);
+        EXPECT_EQ(SPR_WT[0][0].W, c.out == nullptr ? 1 : 2);
+    }
+}
+
+// Without sprites under the working directory, the note names both folders tried, in each
+// of its three cases.
+TEST_F(TextureFiles, BankNoteNamesTheDataFolderItTriedToo) {
+    fs::remove_all(SPRITES());
+    const fs::path data = root / "data";
+    const std::string tried = "no sprites/ under the working directory, and ";
+    struct CASE {
+        const char* label;
+        std::function<void()> make;
+        std::string note;
+    } const cases[] = {
+        {"an empty data folder",
+         [&] {
+             fs::create_directory(data);
+             chmod(data.c_str(), 0755);
+         },
+         "no wall textures found: expected wA.bmp ... wZ.bmp in sprites/ under the working "
+         "directory or in " +
+             data.string() + "/"},
+        {"a data folder that cannot be searched",
+         [&] {
+             for (int letter = 0; letter < SPR_LETTERS; ++letter)
+                 WRITE_AT(data / LETTER_PATH(letter).substr(8), BMP24(2, 2));
+             chmod(data.c_str(), 0644);
+         },
+         "no wall textures loaded: " + tried + data.string() +
+             "/ cannot be read: Permission "
+             "denied"},
+        {"files that cannot be read",
+         [&] {
+             chmod(data.c_str(), 0755);
+             for (const auto& entry : fs::directory_iterator(data))
+                 chmod(entry.path().c_str(), 0200);
+         },
+         "no wall textures loaded: " + tried + "opening " + (data / "wA.bmp").string() +
+             " failed: Permission denied"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make();
+        CHILD_RESULT got = RUN([&] { SPR_LOADBANK(data.string()); }, SPR_WT, sizeof SPR_WT, true);
+        EXPECT_EQ(got.out, "");
+        const std::string last = "gridcaster: " + c.note + "\n";
+        const size_t at = got.err.size() - std::min(got.err.size(), last.size());
+        EXPECT_EQ(got.err.substr(at), last) << got.err;
+    }
+    chmod(data.c_str(), 0755);
+}
+
+// The build's own executable reads the source tree's textures; an installed one those of
+// its prefix, wherever that prefix was moved; any other executable has no data folder.
+TEST_F(TextureFiles, DataFolderIsFoundFromTheExecutablesPlace) {
+    const fs::path prefix = root / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/gridcaster/sprites");
+    fs::create_directories(root / "bare/bin");
+    fs::create_directories(root / "elsewhere");
+    const std::string built = fs::canonical(GC_BINARY).string();
+    struct CASE {
+        std::string exe;
+        std::string data;
+    } const cases[] = {
+        {built, TEST_SOURCEDIR() + "/sprites"},
+        {(prefix / "bin/gridcaster").string(), (prefix / "share/gridcaster/sprites").string()},
+        // A prefix without textures, a binary outside a bin/ folder: none, and never the
+        // source tree's.
+        {(root / "bare/bin/gridcaster").string(), ""},
+        {(prefix / "gridcaster").string(), ""},
+        {(root / "elsewhere/gridcaster").string(), ""},
+        {"", ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(SPR_DATAFOLDER(c.exe), c.data);
+    }
+    EXPECT_EQ(fs::path(SPR_SELFPATH()).filename(), "textures_load_test");
 }

@@ -117,6 +117,16 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
         EXPECT_NE(sdl->why, "");
         EXPECT_EQ(DECODE(path, true)->why, sdl->why);
     }
-    const auto rle = DECODE(WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), true);
-    EXPECT_NE(rle->why.find("run-length"), std::string::npos) << rle->why;
+    // Both run-length kinds, which stb_image cannot decode, with the advice that helps: RLE8,
+    // and RLE4 (compression 2, its run data never looked at).
+    std::vector<uint8_t> rle4 = BMP_FILE({.W = 7, .H = 3, .BITS = 4});
+    rle4[30] = 2;
+    const std::string rle4path = (dir / "rle4.bmp").string();
+    ASSERT_TRUE(BMP_SAVE(rle4path.c_str(), rle4));
+    for (const std::string& path : {WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), rle4path}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DECODE(path, true)->why,
+                  "run-length-compressed BMP files cannot be decoded on the web: save the file "
+                  "uncompressed");
+    }
 }

@@ -4,10 +4,12 @@
 
 #include "app/console.h"
 #include "app/signals.h"
+#include "textures/folders.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TTEXTURE SPR_WT[2][SPR_LETTERS];
@@ -26,18 +28,28 @@ void DARKWALL(const TTEXTURE& t, TTEXTURE& dark) {
 
 namespace {
 
-// Why none of the textures could be loaded, for the note that says so: every name absent,
-// sprites/ itself out of reach, or the first reason a file could not be opened.
-std::string SPR_NONEWHY(const std::string& firstName, const std::string& firstWhy) {
+// Why none of the textures could be loaded from folder, for the note that says so: every
+// name absent, the folder itself out of reach, or the first reason a file could not be
+// opened. A data folder is only looked in when there is no sprites/ under the working
+// directory, and the note says that too.
+std::string SPR_NONEWHY(const std::string& folder, const std::string& firstName,
+                        const std::string& firstWhy) {
+    const bool inCwd = folder == TEX_CWDFOLDER;
     if (firstWhy.empty()) {
-        return "no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp under the "
-               "working directory";
+        if (inCwd) {
+            return "no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp under "
+                   "the working directory";
+        }
+        return "no wall textures found: expected wA.bmp ... wZ.bmp in sprites/ under the "
+               "working directory or in " +
+               folder + "/";
     }
-    if (access("sprites", R_OK | X_OK) != 0) {
-        return std::string("no wall textures loaded: sprites/ cannot be read: ") +
-               std::strerror(errno);
+    const std::string tried = inCwd ? "" : "no sprites/ under the working directory, and ";
+    if (access(folder.c_str(), R_OK | X_OK) != 0) {
+        return "no wall textures loaded: " + tried + folder +
+               "/ cannot be read: " + std::strerror(errno);
     }
-    return "no wall textures loaded: opening " + firstName + " failed: " + firstWhy;
+    return "no wall textures loaded: " + tried + "opening " + firstName + " failed: " + firstWhy;
 }
 
 // Puts each used texel of t through the screen's pixel format, so that the column drawing
@@ -59,6 +71,16 @@ void SPR_SCREENFORMAT(TTEXTURE& t) {
 } // namespace
 
 void LOADWALLS() {
+    SPR_LOADBANK(SPR_DATAFOLDER(SPR_SELFPATH()));
+}
+
+void SPR_LOADBANK(const std::string& dataFolder) {
+    // Anything named sprites in the working directory is used as it is, a regular file or a
+    // dangling link too (each letter is then absent or cannot be opened, and the note says
+    // so); only where nothing of that name exists is the data folder looked in.
+    struct stat info {};
+    const bool inCwd = dataFolder.empty() || lstat(TEX_CWDFOLDER, &info) == 0 || errno != ENOENT;
+    const std::string folder = inCwd ? TEX_CWDFOLDER : dataFolder;
     int found = 0;
     std::string firstName, firstWhy;
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
@@ -71,14 +93,16 @@ void LOADWALLS() {
         name += static_cast<char>('A' + letter);
         bool opened = false;
         std::string why;
-        LOADWALL(name.c_str(), SPR_WT[0][letter], &opened, &why);
+        LOADWALL(name.c_str(), SPR_WT[0][letter], folder, &opened, &why);
         SPR_SCREENFORMAT(SPR_WT[0][letter]);
         if (opened) ++found;
         if (firstWhy.empty() && !why.empty()) {
-            firstName = TEX_PATH(name.c_str());
+            firstName = TEX_PATH(folder, name.c_str());
             firstWhy = why;
         }
         DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
     }
-    if (found == 0 && SYS_STOPSIGNAL == 0) CON_ERRORLN(SPR_NONEWHY(firstName, firstWhy).c_str());
+    if (found == 0 && SYS_STOPSIGNAL == 0) {
+        CON_ERRORLN(SPR_NONEWHY(folder, firstName, firstWhy).c_str());
+    }
 }

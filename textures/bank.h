@@ -4,6 +4,8 @@
 
 #include "textures/texture.h"
 
+#include <string>
+
 constexpr int SPR_LETTERS = 26;
 
 // SPR_WT[shade][letter - 'A']: shade 0 as loaded (in the screen's pixel format), shade 1
@@ -17,5 +19,11 @@ void DARKWALL(const TTEXTURE& t, TTEXTURE& dark);
 // Loads wA.bmp ... wZ.bmp in alphabetical order into the bank, each put through the
 // screen's pixel format, with their dark copies, each record written once in place. A
 // termination signal ends the loading early: the letters not reached yet get the magenta
-// stand-in.
+// stand-in. The files come from sprites/ under the working directory whenever anything of
+// that name exists there, and otherwise from the viewer's own data folder (SPR_DATAFOLDER
+// of the running executable), when it has one. Report lines start with each file's path.
+// If no file could be loaded, one note on stderr says why and names every folder tried.
 void LOADWALLS();
+
+// LOADWALLS with the data folder given ("" for none).
+void SPR_LOADBANK(const std::string& dataFolder);

@@ -44,7 +44,7 @@ int EXISTFILE(const char* path, std::string& why) {
     why.clear();
     struct stat info {};
     if (lstat(path, &info) != 0) {
-        // No such name (or no sprites/ directory at all): absent, silently.
+        // No such name (or no texture folder at all): absent, silently.
         if (errno == ENOENT || errno == ENOTDIR) return -1;
         why = std::strerror(errno);
         return -1;
@@ -171,8 +171,8 @@ void TEX_ABSENT(TTEXTURE& t) {
     t.PIX[0][0] = TEX_MISSING;
 }
 
-std::string TEX_PATH(const char* name) {
-    return std::string("sprites/") + name + ".bmp";
+std::string TEX_PATH(const std::string& folder, const char* name) {
+    return folder + "/" + name + ".bmp";
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -210,8 +210,9 @@ const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
 }
 #endif
 
-void LOADWALL(const char* name, TTEXTURE& t, bool* opened, std::string* why) {
-    std::string path = TEX_PATH(name);
+void LOADWALL(const char* name, TTEXTURE& t, const std::string& folder, bool* opened,
+              std::string* why) {
+    std::string path = TEX_PATH(folder, name);
     std::string reason;
     const int fd = EXISTFILE(path.c_str(), reason);
     if (opened != nullptr) *opened = fd >= 0;

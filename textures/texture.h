@@ -74,13 +74,16 @@ const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures);
 // Fills t with the 1 x 1 magenta texture that stands in for an absent or undecodable file.
 void TEX_ABSENT(TTEXTURE& t);
 
-// The texture file of a base name: "sprites/" + name + ".bmp", relative to the working
-// directory.
-std::string TEX_PATH(const char* name);
+// The texture folder under the working directory, as a relative path: looked in first.
+constexpr const char* TEX_CWDFOLDER = "sprites";
 
-// Loads sprites/<name>.bmp into t and writes its report line, for example
-// "sprites/wA.bmp 384 div 3=128". An absent file gives TEX_ABSENT silently; one that
-// cannot be opened, is too large or cannot be decoded gives TEX_ABSENT and one line on
+// The texture file of a base name in folder: folder + "/" + name + ".bmp".
+std::string TEX_PATH(const std::string& folder, const char* name);
+
+// Loads <folder>/<name>.bmp into t and writes its report line, which starts with that path,
+// for example "sprites/wA.bmp 384 div 3=128". An absent file gives TEX_ABSENT silently; one
+// that cannot be opened, is too large or cannot be decoded gives TEX_ABSENT and one line on
 // stderr. If why is given, it gets the reason the file could not be opened (empty when it
 // was opened, or does not exist); if opened is given, it tells whether it was opened.
-void LOADWALL(const char* name, TTEXTURE& t, bool* opened = nullptr, std::string* why = nullptr);
+void LOADWALL(const char* name, TTEXTURE& t, const std::string& folder = TEX_CWDFOLDER,
+              bool* opened = nullptr, std::string* why = nullptr);
