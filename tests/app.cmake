@@ -16,7 +16,7 @@ foreach(case IN ITEMS no-sprites empty garbage bm-garbage truncated-header trunc
         huge-header all-undecodable directory fifo dangling-link device-link looping-link
         no-permission read-only small-stack one-by-one
         palettised-8 bits-16 bits-32 rle-8 top-down odd-size stdout-full stdout-closed
-        stdout-pipe-closed no-such-driver)
+        stdout-pipe-closed stdin-closed stderr-closed no-such-driver)
     gc_shelltest(app_badinput.${case} app_badinput.sh ${case} $<TARGET_FILE:textures_bmpwrite>)
     set_tests_properties(app_badinput.${case} PROPERTIES
         ENVIRONMENT_MODIFICATION "${GC_LEAKCHECK}")
