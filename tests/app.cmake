@@ -47,6 +47,10 @@ gc_shelltest(app_window_presentation app_window_presentation.sh)
 # An 8-bit display: no window in either presentation, status 1 and SDL's error.
 gc_shelltest(app_window_8bit app_window_8bit.sh)
 
+# Standard input or error closed at start, on a real display.
+gc_shelltest(app_window_closedfds with-xvfb.sh
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/app_window_closedfds.sh)
+
 gc_shelltest(app_lostdisplay_test with-xvfb.sh
     bash ${CMAKE_CURRENT_SOURCE_DIR}/app_lostdisplay_test.sh)
 
