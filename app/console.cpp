@@ -83,36 +83,33 @@ bool CON_PIPEROOM(int fd, size_t len) {
 }
 
 // Writes all of data to fd. Returns 0, the errno of a failed write, or CON_GAVEUP when a
-// termination signal has come and fd cannot take more at once (a stopped reader).
+// termination signal has come and fd cannot take more at once (a stopped reader). A pipe
+// with room for the whole write is written to at once; anything else is polled first, and
+// so is a pipe whose write did not go through.
 int CON_SEND(int fd, const char* data, size_t len) {
+    bool poll_first = false;
     while (len > 0) {
-        if (CON_PIPEROOM(fd, len)) {
-            const ssize_t n = write(fd, data, len);
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN) continue;
+        if (poll_first || !CON_PIPEROOM(fd, len)) {
+            pollfd wait[2] = {{fd, POLLOUT, 0}, {SYS_STOPFD, POLLIN, 0}};
+            const nfds_t count = SYS_STOPFD >= 0 ? 2 : 1;
+            if (poll(wait, count, -1) < 0) {
+                if (errno == EINTR) continue;
                 return errno;
             }
-            data += n;
-            len -= static_cast<size_t>(n);
-            continue;
-        }
-        pollfd wait[2] = {{fd, POLLOUT, 0}, {SYS_STOPFD, POLLIN, 0}};
-        const nfds_t count = SYS_STOPFD >= 0 ? 2 : 1;
-        if (poll(wait, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (wait[0].revents == 0) {
-            // Only the termination signal is ready.
-            if (SYS_STOPSIGNAL != 0) return CON_GAVEUP;
-            continue;
+            if (wait[0].revents == 0) {
+                // Only the termination signal is ready.
+                if (SYS_STOPSIGNAL != 0) return CON_GAVEUP;
+                continue;
+            }
         }
         // Writable, or an error that the write itself names.
         ssize_t n = write(fd, data, len);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return errno;
+            if (errno != EINTR && errno != EAGAIN) return errno;
+            poll_first = true;
+            continue;
         }
+        poll_first = false;
         data += n;
         len -= static_cast<size_t>(n);
     }
