@@ -1,6 +1,6 @@
 #!/bin/bash
 # Bad-input runs of the real viewer under SDL's dummy video driver: one broken texture folder,
-# standard output or video driver per case, with the exit status, stdout and stderr checked.
+# standard descriptor or video driver per case, with the exit status, stdout and stderr checked.
 # Usage: app_badinput.sh CASE BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
 set -euo pipefail
 

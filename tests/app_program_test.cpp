@@ -1,5 +1,6 @@
-// Tests of the viewer's binary without a display: the console it writes to a log and to a
-// terminal, its exit statuses after failed writes and failed start-up, signals, pacing.
+// Tests of the viewer's binary without a display: the console it writes to a log, to a pipe
+// of one buffer and to a terminal (one that hangs up too), its exit statuses after failed
+// writes and failed start-up, signals, pacing.
 #include "tests/child.h"
 #include "tests/harness.h"
 
