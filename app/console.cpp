@@ -1,5 +1,5 @@
 // Text console on standard output: unbuffered, checked writes to file descriptor 1, the
-// clear and the alternate screen from the terminal's own capabilities, and Ctrl-Z.
+// clear and the alternate screen from the terminal's own capabilities, Ctrl-Z and a hangup.
 #include "app/console.h"
 
 #include "app/signals.h"
@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,11 +38,24 @@ bool CON_CUT = false;
 // The last status line, for the main screen at shutdown.
 char CON_LAST[64] = {};
 
-// While the run is on the alternate screen, standard error (when it is the same terminal)
-// goes to an in-memory file instead, so that what libraries write there during the run is
-// not lost with that screen: CON_KEPTERR holds it, CON_MAINERR is the terminal.
-int CON_KEPTERR = -1;
+// While the run is on the alternate screen, what is written there that a log would keep
+// (the quit line, and standard error when it is the same terminal) also goes to an in-memory
+// file, CON_HELD, and is written out on the main screen when the run leaves the alternate
+// one, in the order written. Standard error is redirected into it; CON_MAINERR is the
+// terminal it was on (-1 when standard error is elsewhere and left alone).
+int CON_HELD = -1;
 int CON_MAINERR = -1;
+
+// Standard output was a terminal at start. After a hangup isatty() no longer says so, and
+// a write then fails with EIO: that is the terminal going away, not a failed write.
+bool CON_WASTTY = false;
+
+// The diagnostics written before the alternate screen was entered (the start-up ones): the
+// first few are written again above each status line there, when standard error is that
+// same terminal, so that they are not hidden while the window is open.
+constexpr int CON_EARLYSHOWN = 5;
+char CON_EARLY[CON_EARLYSHOWN][256] = {};
+int CON_EARLYCOUNT = 0;
 
 // Result of a send that was given up after a termination signal.
 constexpr int CON_GAVEUP = -1;
@@ -56,27 +71,45 @@ constexpr int CON_GAVEUP = -1;
     _exit(err);
 }
 
+// A pipe that can take len bytes at once. A pipe of one buffer never polls writable while
+// anything sits in it, although a write that fits goes straight through: the room is asked
+// of the pipe instead.
+bool CON_PIPEROOM(int fd, size_t len) {
+    const int size = fcntl(fd, F_GETPIPE_SZ);
+    if (size < 0) return false;
+    int unread = 0;
+    if (ioctl(fd, FIONREAD, &unread) != 0 || unread < 0 || unread > size) return false;
+    return len <= static_cast<size_t>(size - unread);
+}
+
 // Writes all of data to fd. Returns 0, the errno of a failed write, or CON_GAVEUP when a
-// termination signal has come and fd cannot take more at once (a stopped reader).
+// termination signal has come and fd cannot take more at once (a stopped reader). A pipe
+// with room for the whole write is written to at once; anything else is polled first, and
+// so is a pipe whose write did not go through.
 int CON_SEND(int fd, const char* data, size_t len) {
+    bool poll_first = false;
     while (len > 0) {
-        pollfd wait[2] = {{fd, POLLOUT, 0}, {SYS_STOPFD, POLLIN, 0}};
-        const nfds_t count = SYS_STOPFD >= 0 ? 2 : 1;
-        if (poll(wait, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (wait[0].revents == 0) {
-            // Only the termination signal is ready.
-            if (SYS_STOPSIGNAL != 0) return CON_GAVEUP;
-            continue;
+        if (poll_first || !CON_PIPEROOM(fd, len)) {
+            pollfd wait[2] = {{fd, POLLOUT, 0}, {SYS_STOPFD, POLLIN, 0}};
+            const nfds_t count = SYS_STOPFD >= 0 ? 2 : 1;
+            if (poll(wait, count, -1) < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (wait[0].revents == 0) {
+                // Only the termination signal is ready.
+                if (SYS_STOPSIGNAL != 0) return CON_GAVEUP;
+                continue;
+            }
         }
         // Writable, or an error that the write itself names.
         ssize_t n = write(fd, data, len);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return errno;
+            if (errno != EINTR && errno != EAGAIN) return errno;
+            poll_first = true;
+            continue;
         }
+        poll_first = false;
         data += n;
         len -= static_cast<size_t>(n);
     }
@@ -91,15 +124,47 @@ void CON_RAW(const char* data, size_t len) {
         CON_CUT = true;
         return;
     }
+    if (result == EIO && CON_WASTTY) {
+        // The terminal hung up: nothing more can be shown, and the run ends as SIGHUP ends
+        // it (the signal may not have been handled yet), with no word and status 0.
+        CON_CUT = true;
+        raise(SIGHUP);
+        return;
+    }
     if (result != 0) CON_FAIL(result);
     CON_LINEOPEN = data[len - 1] != '\n';
 }
 
-// Text that is not a status line: after a status line it starts on a line of its own.
+// Text after which a status line is no longer open: after one it starts on a line of its
+// own.
 void CON_TEXT(const char* data, size_t len) {
     if (CON_STATUSOPEN) CON_RAW("\n", 1);
     CON_STATUSOPEN = false;
     CON_RAW(data, len);
+}
+
+// Text that is not a status line: on the alternate screen it is also held for the main one.
+void CON_LOGTEXT(const char* data, size_t len) {
+    CON_TEXT(data, len);
+    if (CON_ONALT && CON_HELD >= 0 && !CON_CUT) {
+        // In memory: it fails only with memory, and the line is then missing from the
+        // main screen alone.
+        ssize_t ignored = write(CON_HELD, data, len);
+        (void)ignored;
+    }
+}
+
+// The start-up diagnostics above the status line on the alternate screen: the first few,
+// then how many more there are.
+void CON_SHOWEARLY() {
+    if (!CON_ONALT || CON_MAINERR < 0 || CON_EARLYCOUNT == 0) return;
+    const int shown = CON_EARLYCOUNT < CON_EARLYSHOWN ? CON_EARLYCOUNT : CON_EARLYSHOWN;
+    for (int i = 0; i < shown; ++i) CON_RAW(CON_EARLY[i], std::strlen(CON_EARLY[i]));
+    if (CON_EARLYCOUNT > shown) {
+        const std::string more = "gridcaster: ... and " + std::to_string(CON_EARLYCOUNT - shown) +
+                                 " more, shown on the main screen when the viewer ends\n";
+        CON_RAW(more.data(), more.size());
+    }
 }
 
 // Writes a sequence from a signal handler or at exit: not checked, as nothing could be done.
@@ -113,22 +178,24 @@ void CON_SIGNALWRITE(const TERM_SEQ& seq, int fd = 1) {
     }
 }
 
-// Back on the main screen: standard error on the terminal again, with what was kept meanwhile.
+// Back on the main screen: standard error on the terminal again, and what was held
+// meanwhile written out on it. Async-signal-safe.
 void CON_RESTOREERR() {
-    if (CON_MAINERR < 0) return;
-    dup2(CON_MAINERR, 2);
+    if (CON_HELD < 0) return;
+    if (CON_MAINERR >= 0) dup2(CON_MAINERR, 2);
     char buffer[512];
-    lseek(CON_KEPTERR, 0, SEEK_SET);
-    for (ssize_t n; (n = read(CON_KEPTERR, buffer, sizeof buffer)) > 0;) {
-        CON_SIGNALWRITE({buffer, static_cast<size_t>(n)}, 2);
+    lseek(CON_HELD, 0, SEEK_SET);
+    for (ssize_t n; (n = read(CON_HELD, buffer, sizeof buffer)) > 0;) {
+        CON_SIGNALWRITE({buffer, static_cast<size_t>(n)});
     }
-    lseek(CON_KEPTERR, 0, SEEK_SET);
-    ftruncate(CON_KEPTERR, 0);
+    lseek(CON_HELD, 0, SEEK_SET);
+    ftruncate(CON_HELD, 0);
 }
 
-// Standard error into the in-memory file while on the alternate screen.
+// Standard error into the in-memory file while on the alternate screen, when it is the
+// same terminal.
 void CON_KEEPERR() {
-    if (CON_KEPTERR >= 0) dup2(CON_KEPTERR, 2);
+    if (CON_MAINERR >= 0) dup2(CON_HELD, 2);
 }
 
 // Ctrl-Z: back to the main screen before stopping; on continuing, the alternate screen
@@ -167,19 +234,19 @@ void CON_ENTERALT() {
     if (CON_CUT) return;
     CON_ONALT = 1;
     std::atexit(CON_ATEXIT);
+#if defined(__EMSCRIPTEN__)
+    // The web has no memfd_create; its standard output, the page, is never a terminal, so
+    // the run never gets here there.
+    CON_HELD = -1;
+#else
+    CON_HELD = memfd_create("gridcaster-held", MFD_CLOEXEC);
+#endif
     struct stat out {};
     struct stat err {};
-    if (fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISCHR(err.st_mode) &&
+    if (CON_HELD >= 0 && fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISCHR(err.st_mode) &&
         out.st_rdev == err.st_rdev) {
-#if defined(__EMSCRIPTEN__)
-        // The web has no memfd_create; its standard output, the page, is never a terminal,
-        // so the run never gets here there.
-        CON_KEPTERR = -1;
-#else
-        CON_KEPTERR = memfd_create("gridcaster-stderr", MFD_CLOEXEC);
-#endif
-        CON_MAINERR = CON_KEPTERR >= 0 ? fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
-        if (CON_MAINERR >= 0) CON_KEEPERR();
+        CON_MAINERR = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        CON_KEEPERR();
     }
     struct sigaction before {};
     if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
@@ -198,20 +265,39 @@ void CON_RESTORESCREEN() {
 
 void CON_CHECKOUT() {
     if (fcntl(1, F_GETFD) == -1) CON_FAIL(EBADF);
+    CON_WASTTY = isatty(1) == 1;
+    // A closed standard input or error would be the first descriptor a library opens (the
+    // X connection, for one): what is written to standard error would then go into it.
+    const struct {
+        int fd;
+        int flags;
+    } STANDARD[] = {{0, O_RDONLY}, {2, O_WRONLY}};
+    for (const auto& standard : STANDARD) {
+        if (fcntl(standard.fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", standard.flags);
+        if (null < 0) {
+            const std::string line = "cannot open /dev/null for the closed descriptor " +
+                                     std::to_string(standard.fd) + ": " + std::strerror(errno);
+            CON_ERRORLN(line.c_str());
+        } else if (null != standard.fd) {
+            dup2(null, standard.fd);
+            close(null);
+        }
+    }
 }
 
 void CON_WRITE(const char* text) {
-    CON_TEXT(text, std::strlen(text));
+    CON_LOGTEXT(text, std::strlen(text));
 }
 
 void CON_ENDLINE() {
-    CON_TEXT("\n", 1);
+    CON_LOGTEXT("\n", 1);
 }
 
 void CON_WRITELN(const char* text) {
     std::string line = text;
     line += '\n';
-    CON_TEXT(line.data(), line.size());
+    CON_LOGTEXT(line.data(), line.size());
 }
 
 void CON_CLEAR() {
@@ -224,6 +310,7 @@ void CON_CLEAR() {
     if (CON_CAPS.clear.len > 0) {
         CON_RAW(CON_CAPS.clear.data, CON_CAPS.clear.len);
         CON_LINEOPEN = false;
+        CON_SHOWEARLY();
     } else if (CON_LINEOPEN) {
         CON_RAW("\n", 1);
     }
@@ -247,6 +334,17 @@ void CON_ERRORLN(const char* text) {
     std::string line = "gridcaster: ";
     line += text;
     line += '\n';
+    if (!CON_PROBED) {
+        // Before the first clear: a start-up diagnostic, kept for the alternate screen. A
+        // longer line is cut there; it stands whole on the main screen.
+        if (CON_EARLYCOUNT < CON_EARLYSHOWN) {
+            char* kept = CON_EARLY[CON_EARLYCOUNT];
+            const size_t room = sizeof CON_EARLY[0];
+            std::snprintf(kept, room, "%s", line.c_str());
+            if (line.size() >= room) std::strcpy(kept + room - 5, "...\n");
+        }
+        ++CON_EARLYCOUNT;
+    }
     // A stderr that cannot take the line loses it; the run goes on.
     CON_SEND(2, line.data(), line.size());
 }

@@ -16,7 +16,7 @@ foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty g
         huge-header all-undecodable directory fifo dangling-link device-link looping-link
         no-permission read-only small-stack one-by-one
         palettised-8 bits-16 bits-32 rle-8 top-down odd-size stdout-full stdout-closed
-        stdout-pipe-closed no-such-driver)
+        stdout-pipe-closed stdin-closed stderr-closed no-such-driver)
     gc_shelltest(app_badinput.${case} app_badinput.sh ${case} $<TARGET_FILE:textures_bmpwrite>)
     set_tests_properties(app_badinput.${case} PROPERTIES
         ENVIRONMENT_MODIFICATION "${GC_LEAKCHECK}")
@@ -49,6 +49,10 @@ gc_shelltest(app_window_presentation app_window_presentation.sh)
 
 # An 8-bit display: no window in either presentation, status 1 and SDL's error.
 gc_shelltest(app_window_8bit app_window_8bit.sh)
+
+# Standard input or error closed at start, on a real display.
+gc_shelltest(app_window_closedfds with-xvfb.sh
+    bash ${CMAKE_CURRENT_SOURCE_DIR}/app_window_closedfds.sh)
 
 gc_shelltest(app_lostdisplay_test with-xvfb.sh
     bash ${CMAKE_CURRENT_SOURCE_DIR}/app_lostdisplay_test.sh)

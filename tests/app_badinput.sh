@@ -1,6 +1,6 @@
 #!/bin/bash
 # Bad-input runs of the real viewer under SDL's dummy video driver: one broken texture folder,
-# standard output or video driver per case, with the exit status, stdout and stderr checked.
+# standard descriptor or video driver per case, with the exit status, stdout and stderr checked.
 # Usage: app_badinput.sh CASE BMPWRITE   (GRIDCASTER and SOURCE_DIR from the environment)
 set -euo pipefail
 
@@ -33,6 +33,7 @@ make_sprites() {
 # Runs the viewer in $work under the dummy driver until it has drawn a frame, then sends
 # SIGINT (SDL turns it into a quit request) and waits for the end. Sets status. Every wait has
 # a deadline. Arguments: a command that runs the viewer (for example setpriv ...), if any.
+# A function while_running, if defined, is called with the viewer's process id before SIGINT.
 # timeout also gives the viewer a default SIGINT disposition (a background job of a script
 # would have it ignored, and SDL then leaves it so).
 run_and_interrupt() {
@@ -54,6 +55,13 @@ run_and_interrupt() {
         sleep 0.1
         waited=$((waited + 1))
     done
+    if declare -F while_running >/dev/null; then
+        # The viewer is timeout's child (the commands given exec it).
+        local viewer
+        viewer=$(cat "/proc/$pid/task/$pid/children")
+        [ -n "$viewer" ] || fail "the viewer's process was not found"
+        while_running $viewer
+    fi
     kill -INT "$pid"
     status=0
     wait "$pid" || status=$?
@@ -133,6 +141,7 @@ others=()
 for letter in {B..Z}; do
     others+=("sprites/w$letter\\.bmp [0-9]+ div [1-4]=[0-9]+")
 done
+all=("sprites/wA\\.bmp [0-9]+ div [1-4]=[0-9]+" "${others[@]}")
 
 notfound='no wall textures found: expected sprites/wA\.bmp \.\.\. sprites/wZ\.bmp under the working directory'
 
@@ -224,8 +233,6 @@ small-stack)
     # Texture records travel in place: start-up fits in a 128 KB stack.
     make_sprites
     run_and_interrupt prlimit --stack=131072
-    all=()
-    for letter in {A..Z}; do all+=("sprites/w$letter\\.bmp [0-9]+ div [1-4]=[0-9]+"); done
     expect_interrupted_run "${all[@]}"
     expect_stderr "$headless"
     ;;
@@ -243,6 +250,21 @@ one-by-one | palettised-8 | bits-16 | bits-32 | rle-8 | top-down | odd-size)
     run_and_interrupt
     expect_interrupted_run "sprites/wA\\.bmp $line" "${others[@]}"
     expect_stderr "$headless"
+    ;;
+stdin-closed | stderr-closed)
+    # Closed at start, the descriptor is opened on /dev/null before SDL starts, so that no
+    # descriptor a library opens takes its place (diagnostics would go into it).
+    make_sprites
+    fd=0
+    [ "$case_name" = stdin-closed ] || fd=2
+    while_running() {
+        local is
+        is=$(readlink "/proc/$1/fd/$fd") || fail "descriptor $fd of the viewer is closed"
+        [ "$is" = /dev/null ] || fail "descriptor $fd of the viewer is $is, not /dev/null"
+    }
+    run_and_interrupt bash -c "exec \"\$@\" $fd<&-" close
+    expect_interrupted_run "${all[@]}"
+    if [ "$fd" -eq 2 ]; then expect_stderr; else expect_stderr "$headless"; fi
     ;;
 stdout-full)
     make_sprites

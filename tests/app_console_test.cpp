@@ -1,6 +1,6 @@
 // Tests of the console and the status line: the text of the status line, a failed console
-// write ending the process with the error number, and termination signals, each through a
-// real descriptor.
+// write ending the process with the error number, a hangup, and termination signals, each
+// through a real descriptor.
 #include "app/console.h"
 #include "app/shell.h"
 #include "app/signals.h"
@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -192,6 +193,39 @@ TEST(Signals, ATerminationSignalIsNotedThenHandedOnAndAnIgnoredOneStaysIgnored) 
         return now.sa_handler == STAND_IN ? 0 : 6;
     });
     EXPECT_EQ(CHILD_DESCRIBE(result.status), "exit 0");
+}
+
+// A write that fails with EIO on what was a terminal at start is that terminal hanging up:
+// SIGHUP is raised, with no line. On anything else it is a failed write, as ever.
+TEST(Console, EIOIsAHangupOnlyOnAStandardOutputThatWasATerminalAtStart) {
+    struct {
+        bool terminal;
+        const char* status;
+        const char* err;
+    } const CASES[] = {
+        {true, "exit 0", ""},
+        {false, "exit 5", "gridcaster: cannot write to standard output: Input/output error\n"},
+    };
+    for (const auto& c : CASES) {
+        const bool terminal = c.terminal;
+        const CHILD_RESULT result = CHILD_RUN(
+            [terminal] {
+                int master = -1, slave = -1, ends[2];
+                if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 101;
+                if (pipe(ends) != 0) return 102;
+                dup2(terminal ? slave : ends[1], 1);
+                std::signal(SIGHUP, STAND_IN);
+                CON_CHECKOUT();
+                // The terminal hangs up: its other side closes, and writes fail with EIO.
+                dup2(slave, 1);
+                close(master);
+                CON_WRITE("lost");
+                return HANDED == SIGHUP ? 0 : 103;
+            },
+            CHILD_KEEP, CHILD_PIPE);
+        EXPECT_EQ(CHILD_DESCRIBE(result.status), c.status) << "terminal: " << terminal;
+        EXPECT_EQ(result.err, c.err) << "terminal: " << terminal;
+    }
 }
 
 TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfTheRun) {

@@ -1,5 +1,6 @@
-// Tests of the viewer's binary without a display: the console it writes to a log and to a
-// terminal, its exit statuses after failed writes and failed start-up, signals, pacing.
+// Tests of the viewer's binary without a display: the console it writes to a log, to a pipe
+// of one buffer and to a terminal (one that hangs up too), its exit statuses after failed
+// writes and failed start-up, signals, pacing.
 #include "tests/child.h"
 #include "tests/harness.h"
 
@@ -70,14 +71,22 @@ class Program : public ::testing::Test {
     // then SIGTERM (with lines 0, until it ends by itself): what it wrote and how it ended.
     // display: unset leaves the test's own display, "" hides every X and Wayland display,
     // anything else goes into DISPLAY.
+    // pipeSize, if not 0, is made the size of the standard output's pipe.
     PROG_RUN RUN_PIPED(const char* driver, int lines,
-                       const std::optional<std::string>& display = std::nullopt) const;
+                       const std::optional<std::string>& display = std::nullopt,
+                       int pipeSize = 0) const;
 
     // A run on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
     // error both on it, until a few status lines have come, then SIGTERM. during(pid,
     // master, text), if given, runs in between. Returns all the terminal received.
     std::string PTY_RUN(const char* term,
                         const std::function<void(pid_t, int, std::string&)>& during = {}) const;
+
+    // Starts the binary on a new pseudo-terminal with TERM=xterm-256color, as the
+    // terminal's own session (forkpty), or in a session that has no controlling terminal;
+    // its standard output or error goes to elsewhere instead, if that is not -1. Returns
+    // the child; master is the terminal's other side.
+    pid_t PTY_START(int& master, bool controlling, int outElsewhere, int errElsewhere) const;
 };
 
 // Reads the rest of a program's output after a quit request; kills the program if its
@@ -104,9 +113,10 @@ bool HAS_STATUS_LINES(const std::string& text, int count) {
 }
 
 PROG_RUN Program::RUN_PIPED(const char* driver, int lines,
-                            const std::optional<std::string>& display) const {
+                            const std::optional<std::string>& display, int pipeSize) const {
     int out = CHILD_PIPE, err = CHILD_PIPE;
     const auto body = [&]() -> int {
+        if (pipeSize != 0 && fcntl(1, F_SETPIPE_SZ, pipeSize) != pipeSize) _exit(124);
         if (display && display->empty()) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
@@ -129,6 +139,34 @@ PROG_RUN Program::RUN_PIPED(const char* driver, int lines,
     close(err);
     run.status = CHILD_DESCRIBE(CHILD_WAIT(pid));
     return run;
+}
+
+pid_t Program::PTY_START(int& master, bool controlling, int outElsewhere, int errElsewhere) const {
+    int slave = -1;
+    pid_t pid = -1;
+    if (controlling) {
+        pid = forkpty(&master, nullptr, nullptr, nullptr);
+    } else if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        pid = fork();
+    }
+    if (pid < 0) throw std::runtime_error("forkpty or openpty failed");
+    if (pid == 0) {
+        if (!controlling) {
+            // A session of its own that the terminal is not the controlling terminal of, so
+            // that its hangup sends no SIGHUP: the failed write alone tells of it.
+            close(master);
+            if (setsid() < 0 || dup2(slave, 1) != 1 || dup2(slave, 2) != 2) _exit(125);
+            close(slave);
+        }
+        if ((outElsewhere >= 0 && dup2(outElsewhere, 1) != 1) ||
+            (errElsewhere >= 0 && dup2(errElsewhere, 2) != 2)) {
+            _exit(125);
+        }
+        setenv("TERM", "xterm-256color", 1);
+        EXEC("dummy");
+    }
+    if (slave >= 0) close(slave);
+    return pid;
 }
 
 std::string Program::PTY_RUN(const char* term,
@@ -169,6 +207,11 @@ void EXPECT_CONSISTENT_STATUS(const std::string& text) {
     }
 }
 
+// A log without texture lines: status lines one a line, the quit line on a line of its own,
+// and the last status line with no line break after it.
+const std::string PROG_LOG =
+    std::string("(") + PROG_STATUS + "\n)+User-requested quit\n" + PROG_STATUS;
+
 TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
     const PROG_RUN run = RUN_PIPED("dummy", 3);
     const std::string& text = run.out;
@@ -179,10 +222,7 @@ TEST_F(Program, ALogHoldsOneStatusLinePerLineAndAQuitEndsItCleanly) {
     // With no texture files there are no texture lines: the log starts with a status line, holds
     // no empty line, the quit line starts a line of its own, and the last frame still shows
     // (with no line break after it).
-    std::string status_line = PROG_STATUS;
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex("(" + status_line + "\n)+User-requested quit\n" + status_line)))
-        << text;
+    EXPECT_TRUE(std::regex_match(text, std::regex(PROG_LOG))) << text;
     EXPECT_CONSISTENT_STATUS(text);
     EXPECT_NE(errors.find("no window is shown"), std::string::npos) << errors;
     EXPECT_NE(errors.find("dummy"), std::string::npos) << errors;
@@ -199,11 +239,12 @@ const std::string PROG_DIAGNOSTICS = "gridcaster: no window is shown[^\n]*\r\n"
                                      "gridcaster: no wall textures found[^\n]*\r\n";
 
 // The terminal turns each line break into CR LF. The diagnostics stay on the main screen;
-// the frames run on the alternate screen, where the terminal has one; the last status line
-// is written again on the main screen.
-TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheLastStatusLineStays) {
+// the frames run on the alternate screen, where the terminal has one, each with the
+// diagnostics above its status line; back on the main screen the quit line follows the
+// diagnostics, as in a log, then the last status line.
+TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheMainScreenEndsAsALog) {
     const std::string s = PROG_STATUS;
-    const std::string xframe = XTERM_CLEAR + s;
+    const std::string xframe = XTERM_CLEAR + PROG_DIAGNOSTICS + s;
     const std::string lframe = LINUX_CLEAR + s;
     const std::string quit = "\r\nUser-requested quit\r\n";
     const std::string lines = "(" + s + "\r\n)+User-requested quit\r\n" + s;
@@ -211,8 +252,9 @@ TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheLastStatusLineS
         const char* term;
         std::string expected;
     } const CASES[] = {
-        {"xterm-256color",
-         PROG_DIAGNOSTICS + XTERM_ENTER + "(" + xframe + ")+" + quit + xframe + XTERM_LEAVE + s},
+        {"xterm-256color", PROG_DIAGNOSTICS + XTERM_ENTER + "(" + xframe + ")+" + quit + xframe +
+                               XTERM_LEAVE + "User-requested quit\r\n" + s},
+        // Cleared in place: nothing is written again.
         {"linux", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
         // No escape sequence at all: each status line on a line of its own, as in a log.
         {"dumb", PROG_DIAGNOSTICS + lines},
@@ -226,26 +268,111 @@ TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheLastStatusLineS
     }
 }
 
-TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
+// Many start-up diagnostics (every texture undecodable): the first five stand above the
+// status line on the alternate screen, then a count of the rest.
+TEST_F(Program, OnTheAlternateScreenAtMostFiveDiagnosticsShowThenACount) {
+    const std::string sprites = dir + "/sprites";
+    ASSERT_EQ(mkdir(sprites.c_str(), 0755), 0);
+    std::vector<std::string> files;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        files.push_back(sprites + "/w" + letter + ".bmp");
+        const int fd = open(files.back().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    const std::string text = PTY_RUN("xterm-256color");
+    for (const std::string& file : files) unlink(file.c_str());
+    rmdir(sprites.c_str());
+    const std::string s = PROG_STATUS;
+    const std::string line = "gridcaster: [^\n]*\r\n";
+    const std::string shown = "gridcaster: no window is shown[^\n]*\r\n"
+                              "(gridcaster: cannot decode [^\n]*w[A-D]\\.bmp[^\n]*\r\n){4}"
+                              "gridcaster: \\.\\.\\. and 22 more, shown on the main screen "
+                              "when the viewer ends\r\n";
+    const std::string frame = XTERM_CLEAR + shown + s;
+    EXPECT_TRUE(std::regex_match(text, std::regex("(" + line + "){27}" + XTERM_ENTER + "(" + frame +
+                                                  ")+\r\nUser-requested quit\r\n" + frame +
+                                                  XTERM_LEAVE + "User-requested quit\r\n" + s)))
+        << text;
+}
+
+// `gridcaster > log` on a terminal: the terminal is looked up on standard output, so a log
+// holds no control sequence, and the diagnostics on the terminal stand as they were written.
+TEST_F(Program, ALogRedirectedFromATerminalHoldsNoEscapeByte) {
+    int log[2];
+    ASSERT_EQ(pipe2(log, O_CLOEXEC), 0);
+    int master = -1;
+    const pid_t pid = PTY_START(master, true, log[1], -1);
+    close(log[1]);
+    std::string text;
+    const bool running =
+        CHILD_READ(log[0], text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(ENDS(pid, log[0], text));
+    std::string terminal;
+    EXPECT_TRUE(CHILD_READALL(master, terminal));
+    close(log[0]);
+    close(master);
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0");
+    EXPECT_TRUE(running) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_match(text, std::regex(PROG_LOG))) << text;
+    EXPECT_TRUE(std::regex_match(terminal, std::regex(PROG_DIAGNOSTICS))) << terminal;
+}
+
+// Each Ctrl-Z leaves the alternate screen before the stop, however many came before.
+TEST_F(Program, EveryCtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
     std::string text = PTY_RUN("xterm-256color", [](pid_t pid, int master, std::string& text) {
-        kill(pid, SIGTSTP);
-        EXPECT_TRUE(CHILD_READ(master, text, [](const std::string& t) {
-            return t.find("\x1b[?1049l") != std::string::npos;
-        }));
-        kill(pid, SIGCONT);
-        const size_t at = text.size();
-        EXPECT_TRUE(CHILD_READ(master, text, [at](const std::string& t) {
-            return HAS_STATUS_LINES(t.substr(at), 2);
-        }));
+        for (int stop = 1; stop <= 2; ++stop) {
+            SCOPED_TRACE("Ctrl-Z number " + std::to_string(stop));
+            kill(pid, SIGTSTP);
+            EXPECT_TRUE(CHILD_READ(master, text, [stop](const std::string& t) {
+                size_t leaves = 0;
+                for (size_t at = t.find("\x1b[?1049l"); at != std::string::npos;
+                     at = t.find("\x1b[?1049l", at + 1)) {
+                    ++leaves;
+                }
+                return leaves >= static_cast<size_t>(stop);
+            }));
+            kill(pid, SIGCONT);
+            const size_t at = text.size();
+            EXPECT_TRUE(CHILD_READ(master, text, [at](const std::string& t) {
+                return HAS_STATUS_LINES(t.substr(at), 2);
+            }));
+        }
     });
     // Back on the alternate screen, it is cleared at once, before the next frame's clear.
     const std::string s = PROG_STATUS;
-    const std::string frames = "(" + XTERM_CLEAR + s + ")+";
-    EXPECT_TRUE(std::regex_match(text, std::regex(PROG_DIAGNOSTICS + XTERM_ENTER + frames +
-                                                  XTERM_LEAVE + XTERM_ENTER + XTERM_CLEAR + frames +
-                                                  "\r\nUser-requested quit\r\n" + XTERM_CLEAR + s +
-                                                  XTERM_LEAVE + s)))
+    const std::string frames = "(" + XTERM_CLEAR + PROG_DIAGNOSTICS + s + ")+";
+    const std::string stopped = XTERM_LEAVE + XTERM_ENTER + XTERM_CLEAR + frames;
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(PROG_DIAGNOSTICS + XTERM_ENTER + frames + stopped + stopped +
+                         "\r\nUser-requested quit\r\n" + XTERM_CLEAR + PROG_DIAGNOSTICS + s +
+                         XTERM_LEAVE + "User-requested quit\r\n" + s)))
         << text;
+}
+
+// A terminal that goes away (its window closed) ends the run as SIGHUP does: status 0 and
+// no word, also where the failed write (EIO) comes before any SIGHUP, or without one.
+TEST_F(Program, ATerminalThatHangsUpEndsTheRunWithStatusZero) {
+    for (const bool controlling : {true, false}) {
+        SCOPED_TRACE(controlling ? "the controlling terminal" : "not the controlling terminal");
+        int err[2];
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        int master = -1;
+        const pid_t pid = PTY_START(master, controlling, -1, err[1]);
+        close(err[1]);
+        std::string text;
+        EXPECT_TRUE(CHILD_READ(master, text, [](const std::string& t) {
+            return HAS_STATUS_LINES(t, 3);
+        })) << text;
+        close(master);
+        std::string errors;
+        EXPECT_TRUE(CHILD_READALL(err[0], errors));
+        close(err[0]);
+        EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << errors;
+        EXPECT_EQ(errors.find("cannot write"), std::string::npos) << errors;
+    }
 }
 
 TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
@@ -307,6 +434,17 @@ TEST_F(Program, SIGTERMEndsARunBlockedOnAFullPipe) {
     EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << errors;
     close(err);
     close(outPipe[0]);
+}
+
+// A pipe of one buffer (4,096 bytes) whose reader keeps up: at SIGTERM nothing waits for
+// the pipe, so the quit line and the last status line still come.
+TEST_F(Program, AOneBufferPipeKeepsTheLastLinesAtSIGTERM) {
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        const PROG_RUN run = RUN_PIPED("dummy", 3, std::nullopt, 4096);
+        EXPECT_EQ(run.status, "exit 0") << run.err;
+        EXPECT_TRUE(std::regex_match(run.out, std::regex(PROG_LOG))) << run.out;
+    }
 }
 
 TEST_F(Program, AFewHundredRealTimeFramesNeverTakeLessThanTheirPause) {
