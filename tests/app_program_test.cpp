@@ -36,6 +36,15 @@ struct PROG_RUN {
     std::string status;
 };
 
+// A run of the binary on a pseudo-terminal: the program, the terminal's master side, all
+// the terminal received so far, and whether the status lines asked for came.
+struct PTY_SESSION {
+    pid_t pid;
+    int master;
+    std::string text;
+    bool running;
+};
+
 // A scratch working directory without sprites/, removed at the end of the test.
 class Program : public ::testing::Test {
   protected:
@@ -67,11 +76,16 @@ class Program : public ::testing::Test {
     PROG_RUN RUN_PIPED(const char* driver, int lines,
                        const std::optional<std::string>& display = std::nullopt) const;
 
-    // A run on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
-    // error both on it, until a few status lines have come, then SIGTERM. during(pid,
-    // master, text), if given, runs in between. Returns all the terminal received.
+    // A start on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
+    // error both on it, read until a few status lines have come. before(), if given, runs in
+    // the child just before the binary starts.
+    PTY_SESSION PTY_START(const char* term, const std::function<void()>& before = {}) const;
+
+    // A run as PTY_START makes, then SIGTERM. during(pid, master, text), if given, runs in
+    // between. Returns all the terminal received.
     std::string PTY_RUN(const char* term,
-                        const std::function<void(pid_t, int, std::string&)>& during = {}) const;
+                        const std::function<void(pid_t, int, std::string&)>& during = {},
+                        const std::function<void()>& before = {}) const;
 };
 
 // Reads the rest of a program's output after a quit request; kills the program if its
@@ -125,29 +139,35 @@ PROG_RUN Program::RUN_PIPED(const char* driver, int lines,
     return run;
 }
 
-std::string Program::PTY_RUN(const char* term,
-                             const std::function<void(pid_t, int, std::string&)>& during) const {
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) {
+PTY_SESSION Program::PTY_START(const char* term, const std::function<void()>& before) const {
+    PTY_SESSION run{-1, -1, {}, false};
+    run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
+    if (run.pid < 0) throw std::runtime_error("forkpty failed");
+    if (run.pid == 0) {
         if (term != nullptr) {
             setenv("TERM", term, 1);
         } else {
             unsetenv("TERM");
         }
+        if (before) before();
         EXEC("dummy");
     }
-    std::string text;
-    bool running =
-        CHILD_READ(master, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
-    if (running && during) during(pid, master, text);
-    kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, master, text));
-    close(master);
-    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << text;
-    EXPECT_TRUE(running) << "no status lines came: " << text;
-    return text;
+    run.running = CHILD_READ(run.master, run.text,
+                             [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+    return run;
+}
+
+std::string Program::PTY_RUN(const char* term,
+                             const std::function<void(pid_t, int, std::string&)>& during,
+                             const std::function<void()>& before) const {
+    PTY_SESSION run = PTY_START(term, before);
+    if (run.running && during) during(run.pid, run.master, run.text);
+    kill(run.pid, SIGTERM);
+    EXPECT_TRUE(ENDS(run.pid, run.master, run.text));
+    close(run.master);
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "exit 0") << run.text;
+    EXPECT_TRUE(run.running) << "no status lines came: " << run.text;
+    return run.text;
 }
 
 // Every status line of a log carries the rate that belongs to its frame time, and the
@@ -240,6 +260,67 @@ TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
                                                   "\r\nUser-requested quit\r\n" + XTERM_CLEAR + s +
                                                   XTERM_LEAVE + s)))
         << text;
+}
+
+// A signal that the test process itself hands to a function: a sanitizer build's, which the
+// binary, built the same way, has too and keeps.
+bool PROG_TAKEN(int sig) {
+    struct sigaction action {};
+    sigaction(sig, nullptr, &action);
+    return (action.sa_flags & SA_SIGINFO) != 0 ||
+           (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+}
+
+// Any other signal that ends the process leaves the alternate screen first, then ends the
+// run as that signal does by default. Core dumps are off, so none is left behind.
+TEST_F(Program, AFatalSignalLeavesTheAlternateScreenThenEndsTheRunByThatSignal) {
+    const int SIGNALS[] = {SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,  SIGXCPU, SIGIO,
+                           SIGTRAP, SIGSEGV,   SIGBUS,  SIGFPE,   SIGILL,  SIGABRT,
+                           SIGSYS,  SIGSTKFLT, SIGPWR,  SIGRTMIN, SIGRTMAX};
+    // Frames until the signal came, which may fall between a clear and its status line; the
+    // main screen after them, with nothing more written.
+    const std::string expected = PROG_DIAGNOSTICS + XTERM_ENTER + "(" + XTERM_CLEAR + "(" +
+                                 PROG_STATUS + ")?)+" + XTERM_LEAVE;
+    std::string left;
+    for (int sig : SIGNALS) {
+        SCOPED_TRACE(sigabbrev_np(sig));
+        if (PROG_TAKEN(sig)) {
+            left += std::string(" SIG") + sigabbrev_np(sig);
+            continue;
+        }
+        // Default and unblocked in the binary whatever the test inherited (a background job
+        // starts with SIGQUIT ignored).
+        PTY_SESSION run = PTY_START("xterm-256color", [sig] {
+            CHILD_NOCORE();
+            std::signal(sig, SIG_DFL);
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, sig);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        });
+        EXPECT_TRUE(run.running) << "no status lines came: " << run.text;
+        kill(run.pid, sig);
+        EXPECT_TRUE(ENDS(run.pid, run.master, run.text));
+        close(run.master);
+        EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "signal " + std::to_string(sig));
+        EXPECT_TRUE(std::regex_match(run.text, std::regex(expected))) << run.text;
+    }
+    if (!left.empty()) GTEST_SKIP() << "left to the sanitizer's own handlers:" << left;
+}
+
+// A signal ignored at start (`nohup`, a background job) is not caught: the run goes on.
+TEST_F(Program, AFatalSignalIgnoredAtStartStaysIgnored) {
+    const std::string text = PTY_RUN(
+        "xterm-256color",
+        [](pid_t pid, int master, std::string& text) {
+            kill(pid, SIGUSR1);
+            const size_t at = text.size();
+            EXPECT_TRUE(CHILD_READ(master, text, [at](const std::string& t) {
+                return HAS_STATUS_LINES(t.substr(at), 3);
+            }));
+        },
+        [] { std::signal(SIGUSR1, SIG_IGN); });
+    EXPECT_TRUE(std::regex_search(text, std::regex(XTERM_LEAVE + PROG_STATUS + "$"))) << text;
 }
 
 TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
