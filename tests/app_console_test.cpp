@@ -283,9 +283,7 @@ TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.name);
-        struct sigaction taken {};
-        sigaction(c.sig, nullptr, &taken);
-        if ((taken.sa_flags & SA_SIGINFO) != 0 || taken.sa_handler != SIG_DFL) {
+        if (CHILD_HANDLED(c.sig)) {
             std::printf("%s: left to the sanitizer's own handler\n", c.name);
             continue;
         }

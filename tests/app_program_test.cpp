@@ -262,15 +262,6 @@ TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
         << text;
 }
 
-// A signal that the test process itself hands to a function: a sanitizer build's, which the
-// binary, built the same way, has too and keeps.
-bool PROG_TAKEN(int sig) {
-    struct sigaction action {};
-    sigaction(sig, nullptr, &action);
-    return (action.sa_flags & SA_SIGINFO) != 0 ||
-           (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
-}
-
 // Any other signal that ends the process leaves the alternate screen first, then ends the
 // run as that signal does by default. Core dumps are off, so none is left behind.
 TEST_F(Program, AFatalSignalLeavesTheAlternateScreenThenEndsTheRunByThatSignal) {
@@ -281,11 +272,10 @@ TEST_F(Program, AFatalSignalLeavesTheAlternateScreenThenEndsTheRunByThatSignal) 
     // main screen after them, with nothing more written.
     const std::string expected = PROG_DIAGNOSTICS + XTERM_ENTER + "(" + XTERM_CLEAR + "(" +
                                  PROG_STATUS + ")?)+" + XTERM_LEAVE;
-    std::string left;
     for (int sig : SIGNALS) {
         SCOPED_TRACE(sigabbrev_np(sig));
-        if (PROG_TAKEN(sig)) {
-            left += std::string(" SIG") + sigabbrev_np(sig);
+        if (CHILD_HANDLED(sig)) {
+            std::printf("SIG%s: left to the sanitizer's own handler\n", sigabbrev_np(sig));
             continue;
         }
         // Default and unblocked in the binary whatever the test inherited (a background job
@@ -305,7 +295,6 @@ TEST_F(Program, AFatalSignalLeavesTheAlternateScreenThenEndsTheRunByThatSignal) 
         EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "signal " + std::to_string(sig));
         EXPECT_TRUE(std::regex_match(run.text, std::regex(expected))) << run.text;
     }
-    if (!left.empty()) GTEST_SKIP() << "left to the sanitizer's own handlers:" << left;
 }
 
 // A signal ignored at start (`nohup`, a background job) is not caught: the run goes on.

@@ -144,6 +144,13 @@ bool CHILD_FULLPIPE(int ends[2]) {
     return fcntl(ends[1], F_SETFL, flags) == 0;
 }
 
+bool CHILD_HANDLED(int sig) {
+    struct sigaction action {};
+    sigaction(sig, nullptr, &action);
+    return (action.sa_flags & SA_SIGINFO) != 0 ||
+           (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+}
+
 void CHILD_NOCORE() {
     // A limit of 0 stops core files only; 1 is also the limit at which the kernel gives no
     // core to a pipe.
