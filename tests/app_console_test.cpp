@@ -5,18 +5,22 @@
 #include "app/shell.h"
 #include "app/signals.h"
 #include "tests/child.h"
+#include "tests/harness.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,10 +273,23 @@ int RECURSE(int depth) {
     return RECURSE(depth + 1) + frame[0];
 }
 
+// A crash's core dump goes to a file in its working directory (the core pattern is a plain
+// name) and no hard limit forbids it: a child may then dump core into a folder of its own.
+bool CORES_IN_CWD() {
+    std::ifstream in("/proc/sys/kernel/core_pattern");
+    std::string pattern;
+    std::getline(in, pattern);
+    rlimit limit{};
+    return !pattern.empty() && pattern.find_first_of("|/") == std::string::npos &&
+           getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max == RLIM_INFINITY;
+}
+
 // A crash on the alternate screen of a real terminal: the main screen comes back with what
 // standard error held meanwhile, and the process still ends by the crash's own signal. The
-// stack overflow's handler can run only on the alternate signal stack.
+// stack overflow's handler can run only on the alternate signal stack. Where core dumps can
+// go to the child's own folder, the crash leaves one, as it would without the handler.
 TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
+    const bool cores = CORES_IN_CWD();
     struct {
         const char* name;
         int sig;
@@ -289,16 +306,20 @@ TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
         }
         int master = -1, terminal = -1;
         ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        const std::string dir = TEST_TEMPDIR("crash");
+        ASSERT_FALSE(dir.empty());
         int out = terminal, err = terminal;
         const pid_t pid = CHILD_START(
-            [&c] {
+            [&c, &dir, cores] {
+                if (chdir(dir.c_str()) != 0) return 102;
                 setenv("TERM", "xterm-256color", 1);
                 CON_CLEAR();
                 CON_STATUS("33 30.000");
                 const char held[] = "held back\n";
                 if (write(2, held, sizeof held - 1) < 0) return 101;
                 SYS_CATCHFATALS();
-                CHILD_NOCORE();
+                const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+                if (!cores || setrlimit(RLIMIT_CORE, &unlimited) != 0) CHILD_NOCORE();
                 c.crash();
                 return 100;
             },
@@ -307,7 +328,10 @@ TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
         std::string text;
         EXPECT_TRUE(CHILD_READALL(master, text));
         close(master);
-        EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "signal " + std::to_string(c.sig)) << text;
+        const int status = CHILD_WAIT(pid);
+        std::filesystem::remove_all(dir);
+        EXPECT_EQ(CHILD_DESCRIBE(status), "signal " + std::to_string(c.sig)) << text;
+        EXPECT_TRUE(!cores || WCOREDUMP(status)) << "no core dump";
         const size_t enter = text.find("\x1b[?1049h");
         const size_t leave = text.rfind("\x1b[?1049l");
         ASSERT_NE(enter, std::string::npos) << text;
