@@ -297,7 +297,8 @@ TEST_F(Program, AFatalSignalLeavesTheAlternateScreenThenEndsTheRunByThatSignal) 
     }
 }
 
-// A signal ignored at start (`nohup`, a background job) is not caught: the run goes on.
+// A signal ignored at start (SIGQUIT in a script's background job) is not caught: the run
+// goes on.
 TEST_F(Program, AFatalSignalIgnoredAtStartStaysIgnored) {
     const std::string text = PTY_RUN(
         "xterm-256color",
