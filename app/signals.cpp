@@ -43,7 +43,9 @@ void SYS_ONSTOP(int sig) {
         // SDL's handler installs itself again; ours goes back on top.
         sigaction(as, &SYS_OURS, nullptr);
     } else {
-        // Nobody turns it into a quit request: it ends the program as it would without us.
+        // Nobody turns it into a quit request (SDL_NO_SIGNAL_HANDLERS=1): it ends the program
+        // as it would without us, on the terminal's main screen.
+        CON_RESTORESCREEN();
         signal(sig, SIG_DFL);
         raise(sig);
     }

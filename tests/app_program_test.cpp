@@ -263,36 +263,45 @@ TEST_F(Program, CtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
 }
 
 // Any other signal that ends the process leaves the alternate screen first, then ends the
-// run as that signal does by default. Core dumps are off, so none is left behind.
-TEST_F(Program, AFatalSignalLeavesTheAlternateScreenThenEndsTheRunByThatSignal) {
-    const int SIGNALS[] = {SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,  SIGXCPU, SIGIO,
-                           SIGTRAP, SIGSEGV,   SIGBUS,  SIGFPE,   SIGILL,  SIGABRT,
-                           SIGSYS,  SIGSTKFLT, SIGPWR,  SIGRTMIN, SIGRTMAX};
+// run as that signal does by default; so do the termination signals when SDL has been told
+// to leave them alone. Core dumps are off, so none is left behind.
+TEST_F(Program, ASignalThatEndsTheRunLeavesTheAlternateScreenFirst) {
+    struct CASE {
+        int sig;
+        bool sdlHandlers; // false: SDL_NO_SIGNAL_HANDLERS=1
+    };
+    std::vector<CASE> cases;
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGIO, SIGTRAP, SIGSEGV, SIGBUS,
+                    SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+        cases.push_back({sig, true});
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({sig, false});
     // Frames until the signal came, which may fall between a clear and its status line; the
     // main screen after them, with nothing more written.
     const std::string expected = PROG_DIAGNOSTICS + XTERM_ENTER + "(" + XTERM_CLEAR + "(" +
                                  PROG_STATUS + ")?)+" + XTERM_LEAVE;
-    for (int sig : SIGNALS) {
-        SCOPED_TRACE(sigabbrev_np(sig));
-        if (CHILD_HANDLED(sig)) {
-            std::printf("SIG%s: left to the sanitizer's own handler\n", sigabbrev_np(sig));
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(sigabbrev_np(c.sig));
+        if (CHILD_HANDLED(c.sig)) {
+            std::printf("SIG%s: left to the sanitizer's own handler\n", sigabbrev_np(c.sig));
             continue;
         }
         // Default and unblocked in the binary whatever the test inherited (a background job
         // starts with SIGQUIT ignored).
-        PTY_SESSION run = PTY_START("xterm-256color", [sig] {
+        PTY_SESSION run = PTY_START("xterm-256color", [c] {
             CHILD_NOCORE();
-            std::signal(sig, SIG_DFL);
+            if (!c.sdlHandlers) setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+            std::signal(c.sig, SIG_DFL);
             sigset_t set;
             sigemptyset(&set);
-            sigaddset(&set, sig);
+            sigaddset(&set, c.sig);
             sigprocmask(SIG_UNBLOCK, &set, nullptr);
         });
         EXPECT_TRUE(run.running) << "no status lines came: " << run.text;
-        kill(run.pid, sig);
+        kill(run.pid, c.sig);
         EXPECT_TRUE(ENDS(run.pid, run.master, run.text));
         close(run.master);
-        EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "signal " + std::to_string(sig));
+        EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "signal " + std::to_string(c.sig));
         EXPECT_TRUE(std::regex_match(run.text, std::regex(expected))) << run.text;
     }
 }
