@@ -77,6 +77,7 @@ void INITALL() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) SYS_FAIL("SDL_Init");
     // Before any line: a termination signal from here on ends the run as a window close does.
     SYS_CATCHSTOPS();
+    SYS_CATCHFATALS();
     SYS_CHECKDISPLAY();
     SYS_SCREEN = SDL_SetVideoMode(SYS_WIDTH, SYS_HEIGHT, 32, SDL_SWSURFACE);
     if (SYS_SCREEN == nullptr) SYS_FAIL("SDL_SetVideoMode");
@@ -121,6 +122,7 @@ int RUN() {
     }
     CON_FINISH();
     SYS_RELEASESTOPS();
+    SYS_RELEASEFATALS();
     delete SYS_EVENT;
     SYS_EVENT = nullptr;
     SDL_Quit();

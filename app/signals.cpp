@@ -1,6 +1,8 @@
-// Termination signals: each one is noted (a flag and a byte in a pipe), then passed to the
-// handler SDL installed, which asks the frame loop to quit as a window close does.
+// Termination signals: noted (a flag and a byte in a pipe), then passed to SDL's handler,
+// which asks the frame loop to quit. Fatal signals: the main screen back, then the default.
 #include "app/signals.h"
+
+#include "app/console.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,14 +43,83 @@ void SYS_ONSTOP(int sig) {
         // SDL's handler installs itself again; ours goes back on top.
         sigaction(as, &SYS_OURS, nullptr);
     } else {
-        // Nobody turns it into a quit request: it ends the program as it would without us.
+        // Nobody turns it into a quit request (SDL_NO_SIGNAL_HANDLERS=1): it ends the program
+        // as it would without us, on the terminal's main screen.
+        CON_RESTORESCREEN();
         signal(sig, SIG_DFL);
         raise(sig);
     }
     errno = saved;
 }
 
+#if !defined(__EMSCRIPTEN__)
+
+// Every signal whose default action ends the process or dumps core, but SIGKILL and SIGSTOP
+// (which cannot be caught), the termination signals and SIGPIPE; SIGRTMIN to SIGRTMAX follow.
+constexpr int SYS_FATALS[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                              SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
+                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+
+bool SYS_FATALCAUGHT[SYS_NSIG] = {};
+
+// The alternate stack: room for the kernel's signal frame (a few KiB with the widest vector
+// registers) and for the restore, which copies what standard error held in 512-byte pieces.
+alignas(16) char SYS_ALTSTACK[64 * 1024];
+
+// The terminal back on its main screen, then the signal again under its default action
+// (SA_RESETHAND put it back on entry). The signal is blocked while this runs, so it comes
+// once the handler returns: a fault then strikes at the faulting instruction, as it would
+// have without the handler, and any other signal ends the process there.
+void SYS_ONFATAL(int sig) {
+    CON_RESTORESCREEN();
+    raise(sig);
+}
+
+bool SYS_ISDEFAULT(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+// Catches sig if its action is still the default.
+void SYS_CATCHFATAL(int sig, const struct sigaction& ours) {
+    struct sigaction before {};
+    if (SYS_FATALCAUGHT[sig] || sigaction(sig, nullptr, &before) != 0) return;
+    if (!SYS_ISDEFAULT(before)) return;
+    SYS_FATALCAUGHT[sig] = sigaction(sig, &ours, nullptr) == 0;
+}
+
+#endif
+
 } // namespace
+
+void SYS_CATCHFATALS() {
+#if !defined(__EMSCRIPTEN__)
+    // A stack already set up (a sanitizer sets its own) stays.
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+        stack_t stack{};
+        stack.ss_sp = SYS_ALTSTACK;
+        stack.ss_size = sizeof SYS_ALTSTACK;
+        sigaltstack(&stack, nullptr);
+    }
+    struct sigaction ours {};
+    ours.sa_handler = SYS_ONFATAL;
+    // Nothing else is handled meanwhile: the restore runs once, and to its end.
+    sigfillset(&ours.sa_mask);
+    ours.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    for (int sig : SYS_FATALS) SYS_CATCHFATAL(sig, ours);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < SYS_NSIG; ++sig) SYS_CATCHFATAL(sig, ours);
+#endif
+}
+
+void SYS_RELEASEFATALS() {
+#if !defined(__EMSCRIPTEN__)
+    for (int sig = 1; sig < SYS_NSIG; ++sig) {
+        if (!SYS_FATALCAUGHT[sig]) continue;
+        signal(sig, SIG_DFL);
+        SYS_FATALCAUGHT[sig] = false;
+    }
+#endif
+}
 
 void SYS_CATCHSTOPS() {
     int wake[2];

@@ -1,5 +1,5 @@
-// Termination signals (SIGINT, SIGTERM, SIGHUP): noted for the console and for long start-up
-// work, then handed on to SDL's own handler, which turns them into a quit request.
+// Termination signals (SIGINT, SIGTERM, SIGHUP), handed on to SDL as a quit request; every
+// other signal that ends the process, which first puts the terminal back on its main screen.
 #pragma once
 
 #include <csignal>
@@ -17,3 +17,17 @@ void SYS_CATCHSTOPS();
 
 // Puts SDL's handlers back (call before SDL_Quit, which then restores the defaults).
 void SYS_RELEASESTOPS();
+
+// The signals whose default action ends the process or dumps core, besides the termination
+// signals above, SIGKILL and SIGPIPE (ignored): SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, the
+// profiling and resource-limit signals, SIGRTMIN to SIGRTMAX, and the crash signals SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS. Each one that still has its default
+// action gets a handler that leaves the alternate screen (CON_RESTORESCREEN), then ends the
+// process by the same signal with its default action, so the exit status and any core dump
+// stay the signal's. One that is ignored, or handled already (a sanitizer's, a debugger
+// helper's), is left as it is. The handlers run on an alternate stack, set up here for the
+// calling thread unless it has one, so that a stack overflow still puts the terminal back.
+void SYS_CATCHFATALS();
+
+// Puts back the default action of each signal SYS_CATCHFATALS caught.
+void SYS_RELEASEFATALS();

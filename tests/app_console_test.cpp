@@ -1,20 +1,26 @@
 // Tests of the console and the status line: the text of the status line, a failed console
-// write ending the process with the error number, a hangup, and termination signals, each
-// through a real descriptor.
+// write ending the process with the error number, a hangup, termination and fatal signals,
+// each through a real descriptor.
 #include "app/console.h"
 #include "app/shell.h"
 #include "app/signals.h"
 #include "tests/child.h"
+#include "tests/harness.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +256,123 @@ TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfT
     ioctl(ends[0], FIONREAD, &available);
     EXPECT_EQ(available % 4096, 0);
     close(ends[0]);
+}
+
+// What the action of sig is, as a number to compare: 0 default, 1 ignored, 2 STAND_IN,
+// 3 a handler with SA_SIGINFO, 4 any other handler; plus 10 with SA_ONSTACK and SA_RESETHAND.
+int ACTION_OF(int sig) {
+    struct sigaction action {};
+    sigaction(sig, nullptr, &action);
+    const int fatal =
+        (action.sa_flags & (SA_ONSTACK | SA_RESETHAND)) == (SA_ONSTACK | SA_RESETHAND);
+    if ((action.sa_flags & SA_SIGINFO) != 0) return 3;
+    if (action.sa_handler == SIG_DFL) return 0;
+    if (action.sa_handler == SIG_IGN) return 1;
+    return (action.sa_handler == STAND_IN ? 2 : 4) + (fatal ? 10 : 0);
+}
+
+void STAND_IN_INFO(int, siginfo_t*, void*) {}
+
+// A fatal signal is caught only while its action is the default: an ignored one and one with
+// a handler of its own (a sanitizer's) keep theirs, before and after the release.
+TEST(Signals, AFatalSignalIsCaughtOnlyWhereItsActionIsTheDefault) {
+    CHILD_RESULT result = CHILD_RUN([] {
+        std::signal(SIGUSR1, SIG_IGN);
+        std::signal(SIGALRM, STAND_IN);
+        struct sigaction info {};
+        info.sa_sigaction = STAND_IN_INFO;
+        info.sa_flags = SA_SIGINFO;
+        sigaction(SIGSEGV, &info, nullptr);
+        std::signal(SIGQUIT, SIG_DFL);
+        std::signal(SIGRTMAX, SIG_DFL);
+        SYS_CATCHFATALS();
+        if (ACTION_OF(SIGQUIT) != 14 || ACTION_OF(SIGRTMAX) != 14) return 1;
+        if (ACTION_OF(SIGUSR1) != 1 || ACTION_OF(SIGALRM) != 2 || ACTION_OF(SIGSEGV) != 3) return 2;
+        SYS_RELEASEFATALS();
+        if (ACTION_OF(SIGQUIT) != 0 || ACTION_OF(SIGRTMAX) != 0) return 3;
+        if (ACTION_OF(SIGUSR1) != 1 || ACTION_OF(SIGALRM) != 2 || ACTION_OF(SIGSEGV) != 3) return 4;
+        return 0;
+    });
+    EXPECT_EQ(CHILD_DESCRIBE(result.status), "exit 0");
+}
+
+// Recurses until the stack runs out; the array in each frame keeps the calls from being
+// folded into a loop.
+volatile int DEPTH_LIMIT = INT_MAX;
+int RECURSE(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == DEPTH_LIMIT) return frame[0];
+    return RECURSE(depth + 1) + frame[0];
+}
+
+// A crash's core dump goes to a file in its working directory (the core pattern is a plain
+// name) and no hard limit forbids it: a child may then dump core into a folder of its own.
+bool CORES_IN_CWD() {
+    std::ifstream in("/proc/sys/kernel/core_pattern");
+    std::string pattern;
+    std::getline(in, pattern);
+    rlimit limit{};
+    return !pattern.empty() && pattern.find_first_of("|/") == std::string::npos &&
+           getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max == RLIM_INFINITY;
+}
+
+// A crash on the alternate screen of a real terminal: the main screen comes back with what
+// standard error held meanwhile, and the process still ends by the crash's own signal. The
+// stack overflow's handler can run only on the alternate signal stack. Where core dumps can
+// go to the child's own folder, the crash leaves one, as it would without the handler.
+TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
+    const bool cores = CORES_IN_CWD();
+    struct {
+        const char* name;
+        int sig;
+        void (*crash)();
+    } const CASES[] = {
+        {"stack overflow", SIGSEGV, [] { RECURSE(0); }},
+        {"abort", SIGABRT, [] { std::abort(); }},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        if (CHILD_HANDLED(c.sig)) {
+            std::printf("%s: left to the sanitizer's own handler\n", c.name);
+            continue;
+        }
+        int master = -1, terminal = -1;
+        ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        const std::string dir = TEST_TEMPDIR("crash");
+        ASSERT_FALSE(dir.empty());
+        int out = terminal, err = terminal;
+        const pid_t pid = CHILD_START(
+            [&c, &dir, cores] {
+                if (chdir(dir.c_str()) != 0) return 102;
+                setenv("TERM", "xterm-256color", 1);
+                CON_CLEAR();
+                CON_STATUS("33 30.000");
+                const char held[] = "held back\n";
+                if (write(2, held, sizeof held - 1) < 0) return 101;
+                SYS_CATCHFATALS();
+                const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+                if (!cores || setrlimit(RLIMIT_CORE, &unlimited) != 0) CHILD_NOCORE();
+                c.crash();
+                return 100;
+            },
+            out, err);
+        close(terminal);
+        std::string text;
+        EXPECT_TRUE(CHILD_READALL(master, text));
+        close(master);
+        const int status = CHILD_WAIT(pid);
+        std::filesystem::remove_all(dir);
+        EXPECT_EQ(CHILD_DESCRIBE(status), "signal " + std::to_string(c.sig)) << text;
+        EXPECT_TRUE(!cores || WCOREDUMP(status)) << "no core dump";
+        const size_t enter = text.find("\x1b[?1049h");
+        const size_t leave = text.rfind("\x1b[?1049l");
+        ASSERT_NE(enter, std::string::npos) << text;
+        ASSERT_NE(leave, std::string::npos) << text;
+        EXPECT_LT(enter, text.find("33 30.000")) << text;
+        EXPECT_LT(text.find("33 30.000"), leave) << text;
+        EXPECT_EQ(text.substr(text.size() - 11), "held back\r\n") << text;
+    }
 }
 
 } // namespace

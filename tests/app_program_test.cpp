@@ -40,6 +40,15 @@ struct PROG_RUN {
 
 // A scratch working directory with an empty sprites/ (so that the viewer loads no texture
 // and does not look in its own data folder either), removed at the end of the test.
+// A run of the binary on a pseudo-terminal: the program, the terminal's master side, all
+// the terminal received so far, and whether the status lines asked for came.
+struct PTY_SESSION {
+    pid_t pid;
+    int master;
+    std::string text;
+    bool running;
+};
+
 class Program : public ::testing::Test {
   protected:
     std::string dir;
@@ -76,17 +85,22 @@ class Program : public ::testing::Test {
                        const std::optional<std::string>& display = std::nullopt,
                        int pipeSize = 0) const;
 
-    // A run on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
-    // error both on it, until a few status lines have come, then SIGTERM. during(pid,
-    // master, text), if given, runs in between. Returns all the terminal received.
+    // A start on a pseudo-terminal with TERM as given (nullptr: unset), standard output and
+    // error both on it, read until a few status lines have come. before(), if given, runs in
+    // the child just before the binary starts.
+    PTY_SESSION PTY_START(const char* term, const std::function<void()>& before = {}) const;
+
+    // A run as PTY_START makes, then SIGTERM. during(pid, master, text), if given, runs in
+    // between. Returns all the terminal received.
     std::string PTY_RUN(const char* term,
-                        const std::function<void(pid_t, int, std::string&)>& during = {}) const;
+                        const std::function<void(pid_t, int, std::string&)>& during = {},
+                        const std::function<void()>& before = {}) const;
 
     // Starts the binary on a new pseudo-terminal with TERM=xterm-256color, as the
     // terminal's own session (forkpty), or in a session that has no controlling terminal;
     // its standard output or error goes to elsewhere instead, if that is not -1. Returns
     // the child; master is the terminal's other side.
-    pid_t PTY_START(int& master, bool controlling, int outElsewhere, int errElsewhere) const;
+    pid_t PTY_SPAWN(int& master, bool controlling, int outElsewhere, int errElsewhere) const;
 };
 
 // Reads the rest of a program's output after a quit request; kills the program if its
@@ -141,7 +155,7 @@ PROG_RUN Program::RUN_PIPED(const char* driver, int lines,
     return run;
 }
 
-pid_t Program::PTY_START(int& master, bool controlling, int outElsewhere, int errElsewhere) const {
+pid_t Program::PTY_SPAWN(int& master, bool controlling, int outElsewhere, int errElsewhere) const {
     int slave = -1;
     pid_t pid = -1;
     if (controlling) {
@@ -169,29 +183,35 @@ pid_t Program::PTY_START(int& master, bool controlling, int outElsewhere, int er
     return pid;
 }
 
-std::string Program::PTY_RUN(const char* term,
-                             const std::function<void(pid_t, int, std::string&)>& during) const {
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) {
+PTY_SESSION Program::PTY_START(const char* term, const std::function<void()>& before) const {
+    PTY_SESSION run{-1, -1, {}, false};
+    run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
+    if (run.pid < 0) throw std::runtime_error("forkpty failed");
+    if (run.pid == 0) {
         if (term != nullptr) {
             setenv("TERM", term, 1);
         } else {
             unsetenv("TERM");
         }
+        if (before) before();
         EXEC("dummy");
     }
-    std::string text;
-    bool running =
-        CHILD_READ(master, text, [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
-    if (running && during) during(pid, master, text);
-    kill(pid, SIGTERM);
-    EXPECT_TRUE(ENDS(pid, master, text));
-    close(master);
-    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << text;
-    EXPECT_TRUE(running) << "no status lines came: " << text;
-    return text;
+    run.running = CHILD_READ(run.master, run.text,
+                             [](const std::string& t) { return HAS_STATUS_LINES(t, 3); });
+    return run;
+}
+
+std::string Program::PTY_RUN(const char* term,
+                             const std::function<void(pid_t, int, std::string&)>& during,
+                             const std::function<void()>& before) const {
+    PTY_SESSION run = PTY_START(term, before);
+    if (run.running && during) during(run.pid, run.master, run.text);
+    kill(run.pid, SIGTERM);
+    EXPECT_TRUE(ENDS(run.pid, run.master, run.text));
+    close(run.master);
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "exit 0") << run.text;
+    EXPECT_TRUE(run.running) << "no status lines came: " << run.text;
+    return run.text;
 }
 
 // Every status line of a log carries the rate that belongs to its frame time, and the
@@ -302,7 +322,7 @@ TEST_F(Program, ALogRedirectedFromATerminalHoldsNoEscapeByte) {
     int log[2];
     ASSERT_EQ(pipe2(log, O_CLOEXEC), 0);
     int master = -1;
-    const pid_t pid = PTY_START(master, true, log[1], -1);
+    const pid_t pid = PTY_SPAWN(master, true, log[1], -1);
     close(log[1]);
     std::string text;
     const bool running =
@@ -360,7 +380,7 @@ TEST_F(Program, ATerminalThatHangsUpEndsTheRunWithStatusZero) {
         int err[2];
         ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
         int master = -1;
-        const pid_t pid = PTY_START(master, controlling, -1, err[1]);
+        const pid_t pid = PTY_SPAWN(master, controlling, -1, err[1]);
         close(err[1]);
         std::string text;
         EXPECT_TRUE(CHILD_READ(master, text, [](const std::string& t) {
@@ -373,6 +393,68 @@ TEST_F(Program, ATerminalThatHangsUpEndsTheRunWithStatusZero) {
         EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << errors;
         EXPECT_EQ(errors.find("cannot write"), std::string::npos) << errors;
     }
+}
+
+// Any other signal that ends the process leaves the alternate screen first, then ends the
+// run as that signal does by default; so do the termination signals when SDL has been told
+// to leave them alone. Core dumps are off, so none is left behind.
+TEST_F(Program, ASignalThatEndsTheRunLeavesTheAlternateScreenFirst) {
+    struct CASE {
+        int sig;
+        bool sdlHandlers; // false: SDL_NO_SIGNAL_HANDLERS=1
+    };
+    std::vector<CASE> cases;
+    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGIO, SIGTRAP, SIGSEGV, SIGBUS,
+                    SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+        cases.push_back({sig, true});
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({sig, false});
+    // Frames until the signal came, which may fall anywhere between a clear, the start-up
+    // diagnostics shown under it and its status line; the main screen after them, with
+    // nothing more written.
+    const std::string expected = PROG_DIAGNOSTICS + XTERM_ENTER + "(" + XTERM_CLEAR +
+                                 "(gridcaster: [^\n]*\r\n)*(" + PROG_STATUS + ")?)+" +
+                                 XTERM_LEAVE;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(sigabbrev_np(c.sig));
+        if (CHILD_HANDLED(c.sig)) {
+            std::printf("SIG%s: left to the sanitizer's own handler\n", sigabbrev_np(c.sig));
+            continue;
+        }
+        // Default and unblocked in the binary whatever the test inherited (a background job
+        // starts with SIGQUIT ignored).
+        PTY_SESSION run = PTY_START("xterm-256color", [c] {
+            CHILD_NOCORE();
+            if (!c.sdlHandlers) setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+            std::signal(c.sig, SIG_DFL);
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, c.sig);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        });
+        EXPECT_TRUE(run.running) << "no status lines came: " << run.text;
+        kill(run.pid, c.sig);
+        EXPECT_TRUE(ENDS(run.pid, run.master, run.text));
+        close(run.master);
+        EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(run.pid)), "signal " + std::to_string(c.sig));
+        EXPECT_TRUE(std::regex_match(run.text, std::regex(expected))) << run.text;
+    }
+}
+
+// A signal ignored at start (SIGQUIT in a script's background job) is not caught: the run
+// goes on.
+TEST_F(Program, AFatalSignalIgnoredAtStartStaysIgnored) {
+    const std::string text = PTY_RUN(
+        "xterm-256color",
+        [](pid_t pid, int master, std::string& text) {
+            kill(pid, SIGUSR1);
+            const size_t at = text.size();
+            EXPECT_TRUE(CHILD_READ(master, text, [at](const std::string& t) {
+                return HAS_STATUS_LINES(t.substr(at), 3);
+            }));
+        },
+        [] { std::signal(SIGUSR1, SIG_IGN); });
+    EXPECT_TRUE(std::regex_search(text, std::regex(XTERM_LEAVE + PROG_STATUS + "$"))) << text;
 }
 
 TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {

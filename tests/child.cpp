@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,22 @@ bool CHILD_FULLPIPE(int ends[2]) {
     while (write(ends[1], block.data(), block.size()) > 0) {
     }
     return fcntl(ends[1], F_SETFL, flags) == 0;
+}
+
+bool CHILD_HANDLED(int sig) {
+    struct sigaction action {};
+    sigaction(sig, nullptr, &action);
+    return (action.sa_flags & SA_SIGINFO) != 0 ||
+           (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+}
+
+void CHILD_NOCORE() {
+    // A limit of 0 stops core files only; 1 is also the limit at which the kernel gives no
+    // core to a pipe.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_CORE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max < 1 ? limit.rlim_max : 1;
+    setrlimit(RLIMIT_CORE, &limit);
 }
 
 std::string CHILD_DESCRIBE(int status) {

@@ -45,5 +45,13 @@ int CHILD_WAIT(pid_t pid);
 // write to ends[1] blocks. False if it cannot.
 bool CHILD_FULLPIPE(int ends[2]);
 
+// The test process hands sig to a function (a sanitizer build's own handler, which a child
+// or the viewer built the same way has too): a test of that signal's handling leaves it out.
+bool CHILD_HANDLED(int sig);
+
+// Keeps the calling process, a child about to end by a signal that dumps core, from leaving
+// a core dump: in a file, or with a crash collector the system pipes core dumps to.
+void CHILD_NOCORE();
+
 // Text of a wait status, for comparisons and failure messages: "exit 28", "signal 13".
 std::string CHILD_DESCRIBE(int status);
