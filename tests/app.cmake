@@ -41,7 +41,8 @@ gc_shelltest(app_window_test with-xvfb.sh
     bash ${CMAKE_CURRENT_SOURCE_DIR}/app_window_test.sh $<TARGET_FILE:xclose>
     $<TARGET_FILE:xcursor>)
 
-# The light presentation by default, and the user's own render driver honoured.
+# The light presentation by default, and each of the user's two presentation variables
+# honoured on its own.
 gc_shelltest(app_window_presentation app_window_presentation.sh)
 
 # An 8-bit display: no window in either presentation, status 1 and SDL's error.
