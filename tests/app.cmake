@@ -55,5 +55,7 @@ gc_shelltest(app_lostdisplay_test with-xvfb.sh
 add_executable(frame_dump frame_dump.cpp)
 target_link_libraries(frame_dump PRIVATE gridcaster_testharness)
 gc_shelltest(app_window_frame app_window_frame.sh $<TARGET_FILE:frame_dump>)
-# The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2).
-gc_shelltest(app_window_frame_scaled app_window_frame.sh $<TARGET_FILE:frame_dump> 2)
+# The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2) on a screen
+# it fits; then SCALE=5 on that screen, lowered to 2 with one line.
+gc_shelltest(app_window_frame_scaled app_window_frame.sh $<TARGET_FILE:frame_dump> 2 1024x768)
+gc_shelltest(app_window_frame_fitted app_window_frame.sh $<TARGET_FILE:frame_dump> 5 1024x768)
