@@ -94,9 +94,10 @@ void SYS_PRESENTATION() {
 // A window larger than the screen opens mostly off it. The SDL 1.2 layer reads its scaling
 // when the video mode is set, so a scale that fits takes the asked one's place before.
 void SYS_WINDOWSCALE() {
+    const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
+    if (asked == nullptr) return;
     const SDL_VideoInfo* screen = SDL_GetVideoInfo();
-    const SYS_SCALEFIT fit = SYS_FITSCALE(std::getenv("SDL12COMPAT_WINDOW_SCALING"),
-                                          screen != nullptr ? screen->current_w : 0,
+    const SYS_SCALEFIT fit = SYS_FITSCALE(asked, screen != nullptr ? screen->current_w : 0,
                                           screen != nullptr ? screen->current_h : 0);
     if (fit.line.empty()) return;
     if (fit.scale < 0) SYS_REFUSE(fit.line.c_str());
