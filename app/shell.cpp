@@ -9,6 +9,8 @@
 #include "world/camera.h"
 #include "world/map.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +25,34 @@ float ST = 0;
 
 namespace {
 
+// Ends a start-up that cannot go on: the line that says why, then status 1.
+[[noreturn]] void SYS_REFUSE(const char* line) {
+    CON_ERRORLN(line);
+    SDL_Quit();
+    std::exit(1);
+}
+
 [[noreturn]] void SYS_FAIL(const char* step) {
     std::string line = step;
     line += " failed: ";
     line += SDL_GetError();
-    CON_ERRORLN(line.c_str());
-    SDL_Quit();
-    std::exit(1);
+    SYS_REFUSE(line.c_str());
+}
+
+// Without an X display SDL tries Wayland, whose client library prints a line of its own
+// ("error: XDG_RUNTIME_DIR is invalid or not set in the environment.") and gives up when
+// XDG_RUNTIME_DIR is unset or not an absolute path and WAYLAND_DISPLAY is unset: no
+// compositor's socket can be named then. In exactly that case, while SDL starts,
+// WAYLAND_DISPLAY names a path that can never exist (below /dev/null, which is no folder):
+// the connection then fails as it would have, without the line, so the viewer's own line
+// about the missing display is the only one. Returns whether it set the variable, to be
+// unset again once SDL has started; a value the user set is never touched.
+bool SYS_QUIETWAYLAND() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr || (runtime != nullptr && runtime[0] == '/')) {
+        return false;
+    }
+    return setenv("WAYLAND_DISPLAY", "/dev/null/no-wayland-display", 0) == 0;
 }
 
 // Without a display SDL falls back to a driver that shows nothing. Chosen on purpose
@@ -41,10 +64,8 @@ void SYS_CHECKDISPLAY() {
     if (std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0) return;
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen == nullptr || *chosen == '\0') {
-        CON_ERRORLN("no display could be reached: set DISPLAY to a running X server, or "
-                    "SDL_VIDEODRIVER=dummy to run without a window");
-        SDL_Quit();
-        std::exit(1);
+        SYS_REFUSE("no display could be reached: set DISPLAY to a running X server, or "
+                   "SDL_VIDEODRIVER=dummy to run without a window");
     }
     std::string line = "no window is shown: the video driver in use is ";
     line += name;
@@ -70,15 +91,61 @@ void SYS_PRESENTATION() {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 }
 
+// A window larger than the screen opens mostly off it. The SDL 1.2 layer reads its scaling
+// when the video mode is set, so a scale that fits takes the asked one's place before.
+void SYS_WINDOWSCALE() {
+    const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
+    if (asked == nullptr) return;
+    const SDL_VideoInfo* screen = SDL_GetVideoInfo();
+    const SYS_SCALEFIT fit = SYS_FITSCALE(asked, screen != nullptr ? screen->current_w : 0,
+                                          screen != nullptr ? screen->current_h : 0);
+    if (fit.line.empty()) return;
+    if (fit.scale < 0) SYS_REFUSE(fit.line.c_str());
+    CON_ERRORLN(fit.line.c_str());
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(fit.scale).c_str(), 1);
+}
+
 } // namespace
+
+SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screen_w, int screen_h) {
+    if (asked == nullptr) return {0, ""};
+    // The layer reads the number as strtod does and cuts the scaled size to whole pixels.
+    const double scale = std::strtod(asked, nullptr);
+    const double w = std::floor(SYS_WIDTH * scale), h = std::floor(SYS_HEIGHT * scale);
+    // Written so that a scale that is not a number counts as too large.
+    if (w <= SYS_WIDTH && h <= SYS_HEIGHT) return {0, ""};
+    if (screen_w > 0 && screen_h > 0 && w <= screen_w && h <= screen_h) return {0, ""};
+    char size[64];
+    std::snprintf(size, sizeof size, "%.0f x %.0f", w, h);
+    std::string line = "SDL12COMPAT_WINDOW_SCALING=";
+    line += asked;
+    line += " asks for a window of ";
+    line += size;
+    if (screen_w <= 0 || screen_h <= 0) {
+        line += ", but the screen's size cannot be learned to check that it fits: unset "
+                "SDL12COMPAT_WINDOW_SCALING, or set it to 1";
+        return {-1, line};
+    }
+    const int fit = std::max(1, std::min(screen_w / SYS_WIDTH, screen_h / SYS_HEIGHT));
+    std::snprintf(size, sizeof size, "%d x %d", screen_w, screen_h);
+    line += ", which does not fit the ";
+    line += size;
+    line += " screen: ";
+    line += fit > 1 ? "scaled by " + std::to_string(fit) + " instead" : "shown unscaled instead";
+    return {fit, line};
+}
 
 void INITALL() {
     SYS_PRESENTATION();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) SYS_FAIL("SDL_Init");
+    const bool quieted = SYS_QUIETWAYLAND();
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    if (quieted) unsetenv("WAYLAND_DISPLAY");
+    if (started != 0) SYS_FAIL("SDL_Init");
     // Before any line: a termination signal from here on ends the run as a window close does.
     SYS_CATCHSTOPS();
     SYS_CATCHFATALS();
     SYS_CHECKDISPLAY();
+    SYS_WINDOWSCALE();
     SYS_SCREEN = SDL_SetVideoMode(SYS_WIDTH, SYS_HEIGHT, 32, SDL_SWSURFACE);
     if (SYS_SCREEN == nullptr) SYS_FAIL("SDL_SetVideoMode");
     // The column drawing writes 32-bit pixels straight into rows of 400.

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <string>
 
 // Run flag of the frame loop. Starts true; cleared by the event pump on Escape or a quit
 // request, and never set again.
@@ -18,9 +19,24 @@ extern SDL_Event* SYS_EVENT;
 extern float ST;
 
 // Start-up: SDL's software presentation unless the environment names another, SDL video,
-// the window, the hidden cursor, the event record, the textures, the map.
-// Any failure of SDL prints one line on stderr and exits with status 1.
+// the window (its scaling lowered to one that fits the screen), the hidden cursor, the event
+// record, the textures, the map. Any failure of SDL, no display, or a scaled window whose fit
+// cannot be checked prints one line on stderr and exits with status 1.
 void INITALL();
+
+// What the start-up does with the window scaling asked of the SDL 1.2 layer
+// (SDL12COMPAT_WINDOW_SCALING) on a screen of a known or unknown size.
+struct SYS_SCALEFIT {
+    int scale;        // 0: leave it as asked; -1: refuse to start; else the scale to use
+    std::string line; // the diagnostic that says so, without the program name; "" for none
+};
+
+// Decides for the scaling text asked (nullptr: unset), read as the SDL 1.2 layer reads it
+// (a leading decimal number; 0 for none), and a screen of screen_w x screen_h (0 when
+// unknown). A scaled window that fits, or one no larger than 400 x 300, is left as asked;
+// one that does not fit gets the largest whole scale that fits (at least 1); when the
+// screen's size is unknown, a window larger than 400 x 300 is refused.
+SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screen_w, int screen_h);
 
 // Sets ST for a frame of dt milliseconds and writes the status line, for example
 // "33 30.000" for 33 ms (no line break). The frame loop clears the console just before.

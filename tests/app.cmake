@@ -44,7 +44,8 @@ gc_shelltest(app_window_test with-xvfb.sh
     bash ${CMAKE_CURRENT_SOURCE_DIR}/app_window_test.sh $<TARGET_FILE:xclose>
     $<TARGET_FILE:xcursor>)
 
-# The light presentation by default, and the user's own render driver honoured.
+# The light presentation by default, and each of the user's two presentation variables
+# honoured on its own.
 gc_shelltest(app_window_presentation app_window_presentation.sh)
 
 # An 8-bit display: no window in either presentation, status 1 and SDL's error.
@@ -61,9 +62,13 @@ gc_shelltest(app_lostdisplay_test with-xvfb.sh
 add_executable(frame_dump frame_dump.cpp)
 target_link_libraries(frame_dump PRIVATE gridcaster_testharness)
 gc_shelltest(app_window_frame app_window_frame.sh $<TARGET_FILE:frame_dump>)
-# The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2).
-gc_shelltest(app_window_frame_scaled app_window_frame.sh $<TARGET_FILE:frame_dump> 2)
+# The same in a window doubled by the SDL 1.2 layer's scaling (make run SCALE=2) on a screen
+# it fits; then SCALE=5 on that screen, lowered to 2 with one line.
+gc_shelltest(app_window_frame_scaled app_window_frame.sh $<TARGET_FILE:frame_dump> 2 1024x768)
+gc_shelltest(app_window_frame_fitted app_window_frame.sh $<TARGET_FILE:frame_dump> 5 1024x768)
 # Started from an empty folder, and installed into a prefix that was then moved, from /: the
 # same frame from the same textures, found beside the executable.
-gc_shelltest(app_window_frame_elsewhere app_window_frame.sh $<TARGET_FILE:frame_dump> 1 elsewhere)
-gc_shelltest(app_window_frame_installed app_window_frame.sh $<TARGET_FILE:frame_dump> 1 installed)
+gc_shelltest(app_window_frame_elsewhere app_window_frame.sh $<TARGET_FILE:frame_dump> 1 1280x1024
+    elsewhere)
+gc_shelltest(app_window_frame_installed app_window_frame.sh $<TARGET_FILE:frame_dump> 1 1280x1024
+    installed)

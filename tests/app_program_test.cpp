@@ -78,8 +78,9 @@ class Program : public ::testing::Test {
 
     // A run with standard output and error on pipes until lines status lines have come,
     // then SIGTERM (with lines 0, until it ends by itself): what it wrote and how it ended.
-    // display: unset leaves the test's own display, "" hides every X and Wayland display,
-    // anything else goes into DISPLAY.
+    // display: unset leaves the test's own display; given, it hides every Wayland display
+    // (WAYLAND_DISPLAY and XDG_RUNTIME_DIR unset) and, "" hides the X display too, anything
+    // else goes into DISPLAY.
     // pipeSize, if not 0, is made the size of the standard output's pipe.
     PROG_RUN RUN_PIPED(const char* driver, int lines,
                        const std::optional<std::string>& display = std::nullopt,
@@ -131,9 +132,12 @@ PROG_RUN Program::RUN_PIPED(const char* driver, int lines,
     int out = CHILD_PIPE, err = CHILD_PIPE;
     const auto body = [&]() -> int {
         if (pipeSize != 0 && fcntl(1, F_SETPIPE_SZ, pipeSize) != pipeSize) _exit(124);
+        if (display) {
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("XDG_RUNTIME_DIR");
+        }
         if (display && display->empty()) {
             unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
         } else if (display) {
             setenv("DISPLAY", display->c_str(), 1);
         }
@@ -562,39 +566,40 @@ std::string PROG_DEADDISPLAY() {
 }
 
 // Without a display SDL falls back to a driver that shows nothing: the run ends at once with
-// status 1 and says what to do. A driver chosen on purpose runs on, and is named.
+// status 1, and its one line on stderr says what to do (no display library that was only
+// probed adds one). An empty SDL_VIDEODRIVER chooses nothing; a driver chosen on purpose
+// runs on, and is named.
 TEST_F(Program, WithoutADisplayTheRunEndsAndSaysWhatToDo) {
     const std::string dead = PROG_DEADDISPLAY();
+    const std::string advice = "gridcaster: no display could be reached: set DISPLAY to a "
+                               "running X server, or SDL_VIDEODRIVER=dummy to run without a "
+                               "window\n";
     struct {
         const char* name;
         std::string display; // "": none at all
         const char* driver;
+        std::string err; // all of stderr; "" for a run that goes on
     } const CASES[] = {
-        {"DISPLAY unset", "", nullptr},
-        {"DISPLAY naming no server", dead, nullptr},
-        {"offscreen chosen", "", "offscreen"},
+        {"DISPLAY unset", "", nullptr, advice},
+        {"DISPLAY naming no server", dead, nullptr, advice},
+        {"SDL_VIDEODRIVER empty", "", "", advice},
+        {"offscreen chosen", "", "offscreen", ""},
     };
-    const std::string advice = "gridcaster: no display could be reached: set DISPLAY to a "
-                               "running X server, or SDL_VIDEODRIVER=dummy to run without a "
-                               "window\n";
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.name);
-        // No display at all, or the dead one.
-        const PROG_RUN run = RUN_PIPED(c.driver, c.driver != nullptr ? 1 : 0, c.display);
-        const std::string& status = run.status;
-        const std::string& text = run.out;
-        const std::string& errors = run.err;
-        if (c.driver == nullptr) {
-            EXPECT_EQ(status, "exit 1") << errors;
-            EXPECT_EQ(text, "");
-            EXPECT_NE(errors.find(advice), std::string::npos) << errors;
+        const bool runs = c.err.empty();
+        const PROG_RUN run = RUN_PIPED(c.driver, runs ? 1 : 0, c.display);
+        if (!runs) {
+            EXPECT_EQ(run.status, "exit 1") << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
         } else {
-            EXPECT_EQ(status, "exit 0") << errors;
-            EXPECT_TRUE(run.running) << text;
-            EXPECT_NE(errors.find(
+            EXPECT_EQ(run.status, "exit 0") << run.err;
+            EXPECT_TRUE(run.running) << run.out;
+            EXPECT_NE(run.err.find(
                           "gridcaster: no window is shown: the video driver in use is offscreen\n"),
                       std::string::npos)
-                << errors;
+                << run.err;
         }
     }
 }

@@ -1,5 +1,6 @@
 // Tests of the viewer's start-up from the repository root: the surface, the bank filled from
-// sprites/, the map and the camera, then the first frame and a few more, pixel for pixel.
+// sprites/, the map and the camera, then the first frame and a few more, pixel for pixel;
+// the window scale fitted to the screen.
 #include "app/events.h"
 #include "app/shell.h"
 #include "tests/harness.h"
@@ -84,6 +85,50 @@ TEST(StartUp, FillsTheWorldFromSpritesAndDrawsTheKnownFrames) {
         CAM_PLACE(p.x, p.y, p.dir);
         DRAW_ALL();
         EXPECT_FRAME(p.fingerprint, p.name);
+    }
+}
+
+// The window scaling asked of the SDL 1.2 layer against the screen: left alone when its
+// window fits (at the exact edge too) or is no larger than 400 x 300, lowered to the largest
+// whole scale that fits otherwise (a scale that is not a number counts as too large), and
+// refused when the screen's size is unknown.
+TEST(StartUp, AWindowScaleThatDoesNotFitTheScreenIsLoweredOrRefused) {
+    const std::string TOO_BIG = "SDL12COMPAT_WINDOW_SCALING=5 asks for a window of 2000 x 1500";
+    struct {
+        const char* asked;
+        int screen_w, screen_h;
+        int scale;
+        std::string line;
+    } const CASES[] = {
+        {nullptr, 1024, 768, 0, ""},
+        {"1", 0, 0, 0, ""},
+        {"0.5", 100, 100, 0, ""},
+        {"abc", 0, 0, 0, ""},
+        {"2", 800, 600, 0, ""},
+        {"2.5", 1024, 768, 0, ""},
+        {"2", 799, 600, 1,
+         "SDL12COMPAT_WINDOW_SCALING=2 asks for a window of 800 x 600, which does not fit the "
+         "799 x 600 screen: shown unscaled instead"},
+        {"5", 1024, 768, 2,
+         TOO_BIG + ", which does not fit the 1024 x 768 screen: scaled by 2 instead"},
+        {"5", 1600, 899, 2,
+         TOO_BIG + ", which does not fit the 1600 x 899 screen: scaled by 2 instead"},
+        {"3.5", 1920, 1000, 3,
+         "SDL12COMPAT_WINDOW_SCALING=3.5 asks for a window of 1400 x 1050, which does not fit "
+         "the 1920 x 1000 screen: scaled by 3 instead"},
+        {"nan", 1024, 768, 2,
+         "SDL12COMPAT_WINDOW_SCALING=nan asks for a window of nan x nan, which does not fit the "
+         "1024 x 768 screen: scaled by 2 instead"},
+        {"5", 0, 0, -1,
+         TOO_BIG + ", but the screen's size cannot be learned to check that it fits: unset "
+                   "SDL12COMPAT_WINDOW_SCALING, or set it to 1"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::string(c.asked != nullptr ? c.asked : "unset") + " on " +
+                     std::to_string(c.screen_w) + " x " + std::to_string(c.screen_h));
+        const SYS_SCALEFIT fit = SYS_FITSCALE(c.asked, c.screen_w, c.screen_h);
+        EXPECT_EQ(fit.scale, c.scale);
+        EXPECT_EQ(fit.line, c.line);
     }
 }
 

@@ -1,23 +1,32 @@
 #!/bin/bash
 # The real window under a private X server equals, pixel for pixel in RGB, the start frame
-# drawn in-process, and holding the up arrow changes it. With SCALE (2 or 3), the window is
+# drawn in-process, and holding the up arrow changes it. With SCALE (from 2), the window is
 # scaled by the SDL 1.2 layer with its nearest-pixel method, as `make run SCALE=N` does, and
-# shows the same frame with each pixel drawn as an N x N block. FROM is where the viewer is
-# started: the repository root (root, the default), an empty folder (elsewhere: it reads the
-# source tree's textures), or / after an install into a prefix that was then moved
-# (installed: it reads the moved prefix's); its report lines must name those files.
-# Usage: app_window_frame.sh FRAME-DUMP [SCALE [FROM]]
+# shows the same frame with each pixel drawn as an N x N block. On a SCREEN (WIDTHxHEIGHT,
+# 1280x1024 by default) too small for that window, the viewer scales by the largest whole
+# number that fits instead and says so in one line on stderr; otherwise stderr stays empty.
+# FROM is where the viewer is started: the repository root (root, the default), an empty
+# folder (elsewhere: it reads the source tree's textures), or / after an install into a
+# prefix that was then moved (installed: it reads the moved prefix's); its report lines must
+# name those files.
+# Usage: app_window_frame.sh FRAME-DUMP [SCALE [SCREEN [FROM]]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_WINDOW_FRAME_INNER:-}" ]; then
     export GC_WINDOW_FRAME_INNER=1
-    # A screen with room for the scaled window: 1200 x 900 at 3 would be clipped by 640 x 480.
-    [ "${2:-1}" -gt 1 ] && export GC_XVFB_SCREEN=1280x1024x24
+    [ "${2:-1}" -gt 1 ] && export GC_XVFB_SCREEN=${3:-1280x1024}x24
     exec bash "$here/with-xvfb.sh" bash "$0" "$@"
 fi
 frame_dump=$1
-scale=${2:-1}
-from=${3:-root}
+asked=${2:-1}
+screen=${3:-1280x1024}
+screen_w=${screen%x*}
+screen_h=${screen#*x}
+scale=$asked
+while [ "$scale" -gt 1 ] && { [ $((400 * scale)) -gt "$screen_w" ] || [ $((300 * scale)) -gt "$screen_h" ]; }; do
+    scale=$((scale - 1))
+done
+from=${4:-root}
 # shellcheck source=child.sh
 source "$here/child.sh"
 child_show() {
@@ -70,8 +79,8 @@ installed)
     ;;
 *) fail "unknown FROM $from" ;;
 esac
-if [ "$scale" -gt 1 ]; then
-    export SDL12COMPAT_WINDOW_SCALING=$scale SDL12COMPAT_SCALE_METHOD=nearest
+if [ "$asked" -gt 1 ]; then
+    export SDL12COMPAT_WINDOW_SCALING=$asked SDL12COMPAT_SCALE_METHOD=nearest
 fi
 "$binary" >"$work/viewer.out" 2>"$work/viewer.err" &
 pid=$!
@@ -109,6 +118,17 @@ for letter in {A..Z}; do
         fail "no report line for $textures/w$letter.bmp"
 done
 
+# The scale line is written before the window opens.
+if [ "$scale" -lt "$asked" ]; then
+    printf '%s\n' "gridcaster: SDL12COMPAT_WINDOW_SCALING=$asked asks for a window of" \
+        "$((400 * asked)) x $((300 * asked)), which does not fit the $screen_w x $screen_h" \
+        "screen: scaled by $scale instead" | paste -sd ' ' >"$work/expected.err"
+    cmp -s "$work/viewer.err" "$work/expected.err" ||
+        fail "stderr is not the one line $(cat "$work/expected.err"): $(cat "$work/viewer.err")"
+else
+    [ ! -s "$work/viewer.err" ] || fail "stderr is not empty: $(cat "$work/viewer.err")"
+fi
+
 # Holding the up arrow walks the camera towards the void block.
 timeout 60 xdotool mousemove --window "$wid" 200 150 windowfocus --sync "$wid" keydown Up ||
     fail "xdotool could not press the up arrow"
@@ -125,4 +145,4 @@ xdotool keyup Up || true
 [ "$changed" = yes ] || fail "the picture did not change while the up arrow was held"
 
 xdotool key Escape 2>/dev/null || true
-echo "the window showed the in-process start frame at scale $scale, started from $from, and holding the up arrow changed it"
+echo "the window showed the in-process start frame at scale $scale (asked $asked on $screen_w x $screen_h), started from $from, and holding the up arrow changed it"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real window's presentation under a private X server: by default the viewer asks SDL for
-# its software presentation and runs on one thread; a user's own SDL_RENDER_DRIVER=opengl
-# wins, and SDL's OpenGL renderer brings its threads. Usage: app_window_presentation.sh
+# its software presentation and runs on one thread; a user's own SDL_RENDER_DRIVER=opengl or
+# SDL_FRAMEBUFFER_ACCELERATION=1 wins on its own, and SDL's OpenGL renderer brings its
+# threads. Usage: app_window_presentation.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${GC_PRESENTATION_INNER:-}" ]; then
@@ -41,10 +42,13 @@ unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
 threads software
 [ "$count" -eq 1 ] || fail "by default the viewer runs $count threads, not 1"
+echo "one thread by default"
 
-threads opengl SDL_RENDER_DRIVER=opengl
-opengl=$count
-[ "$opengl" -gt 1 ] ||
-    fail "with SDL_RENDER_DRIVER=opengl the viewer runs $opengl thread(s), as without OpenGL"
-
-echo "one thread by default; $opengl threads with the user's SDL_RENDER_DRIVER=opengl"
+# Each variable set alone by the user wins over the viewer's choice of the other: SDL's
+# OpenGL renderer then brings its threads.
+for setting in SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1; do
+    threads "${setting%%=*}" "$setting"
+    [ "$count" -gt 1 ] ||
+        fail "with the user's $setting the viewer runs $count thread(s), as without OpenGL"
+    echo "$count threads with the user's $setting"
+done
