@@ -295,8 +295,8 @@ TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheMainScreenEndsA
 // Many start-up diagnostics (every texture undecodable): the first five stand above the
 // status line on the alternate screen, then a count of the rest.
 TEST_F(Program, OnTheAlternateScreenAtMostFiveDiagnosticsShowThenACount) {
+    // The scratch folder's sprites/ is empty until now.
     const std::string sprites = dir + "/sprites";
-    ASSERT_EQ(mkdir(sprites.c_str(), 0755), 0);
     std::vector<std::string> files;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         files.push_back(sprites + "/w" + letter + ".bmp");
@@ -306,7 +306,6 @@ TEST_F(Program, OnTheAlternateScreenAtMostFiveDiagnosticsShowThenACount) {
     }
     const std::string text = PTY_RUN("xterm-256color");
     for (const std::string& file : files) unlink(file.c_str());
-    rmdir(sprites.c_str());
     const std::string s = PROG_STATUS;
     const std::string line = "gridcaster: [^\n]*\r\n";
     const std::string shown = "gridcaster: no window is shown[^\n]*\r\n"
@@ -458,7 +457,9 @@ TEST_F(Program, AFatalSignalIgnoredAtStartStaysIgnored) {
             }));
         },
         [] { std::signal(SIGUSR1, SIG_IGN); });
-    EXPECT_TRUE(std::regex_search(text, std::regex(XTERM_LEAVE + PROG_STATUS + "$"))) << text;
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex(XTERM_LEAVE + "User-requested quit\r\n" + PROG_STATUS + "$")))
+        << text;
 }
 
 TEST_F(Program, AFailedConsoleWriteEndsTheRunWithTheErrorNumber) {
