@@ -30,7 +30,7 @@ test:
 	@scripts/install-deps test
 	@cmake --preset $(PRESET) -DGC_TESTS=ON >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
-	ctest --preset $(PRESET) -j $(JOBS)
+	tests/run-tests.sh --preset $(PRESET) -j $(JOBS)
 
 # Beyond the tests: a session under valgrind, the whole suite under the sanitizers, a minute
 # of fuzzing, then the web build in a headless browser.

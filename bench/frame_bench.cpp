@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -327,6 +329,144 @@ int BENCH_CHILD(int fd) {
     return ok ? 0 : 1;
 }
 
+// A figure to three significant digits; whole numbers as they are.
+std::string BENCH_FIGURE(double v) {
+    char text[32];
+    const double a = std::fabs(v);
+    const char* format = a >= 100 || v == std::floor(v) ? "%.0f"
+                         : a >= 10                      ? "%.1f"
+                         : a >= 1                       ? "%.2f"
+                                                        : "%.3f";
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+constexpr size_t BENCH_LINE = 100; // the widest line the benchmark prints
+constexpr int BENCH_NAME_WIDTH = 20;
+
+// Writes a line; one wider than BENCH_LINE is cut at its last space before the limit and
+// goes on indented.
+void BENCH_PRINT(std::ostream& out, std::string line) {
+    while (line.size() > BENCH_LINE) {
+        size_t cut = line.rfind(' ', BENCH_LINE);
+        if (cut == std::string::npos || cut < BENCH_LINE / 4) cut = BENCH_LINE;
+        out << line.substr(0, cut) << '\n';
+        const size_t rest = line.find_first_not_of(' ', cut);
+        line = rest == std::string::npos ? "" : "    " + line.substr(rest);
+    }
+    out << line << '\n' << std::flush;
+}
+
+// The console table, at most BENCH_LINE characters a line: each benchmark's short name
+// (no "BM_", "/manual_time" or "/iterations:N"), its times and iterations, then its
+// counters; counters that do not fit on that line go on below it, one line for each
+// group of names with the same prefix (a drawing variant's). The library's context comes
+// first, one line each, with its warnings in plain words.
+class BENCH_REPORTER : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context& context) override {
+        std::ostream& out = GetOutputStream();
+        const benchmark::CPUInfo& cpu = context.cpu_info;
+        char when[32] = {};
+        const time_t now = time(nullptr);
+        tm local{};
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M", localtime_r(&now, &local));
+        std::string line = "frame bench: " + std::string(when) + ", " +
+                           std::to_string(cpu.num_cpus) + " CPUs at " +
+                           BENCH_FIGURE(cpu.cycles_per_second / 1e6) + " MHz";
+        if (!cpu.load_avg.empty()) {
+            line += ", load average";
+            for (const double load : cpu.load_avg) line += " " + BENCH_FIGURE(load);
+        }
+        BENCH_PRINT(out, line);
+        if (!cpu.caches.empty()) {
+            line = "frame bench: caches";
+            for (const auto& cache : cpu.caches) {
+                line += (&cache == &cpu.caches.front() ? " L" : ", L") +
+                        std::to_string(cache.level) + " " + cache.type + " " +
+                        std::to_string(cache.size / 1024) + " KiB";
+            }
+            BENCH_PRINT(out, line);
+        }
+        // The library's own warnings. The debug-build one is about the library alone: the
+        // loop that counts the iterations is inlined from its header into this file, which
+        // is compiled like the viewer's code that it times.
+        std::ostringstream basic;
+        PrintBasicContext(&basic, context);
+        std::istringstream lines(basic.str());
+        const std::string warning = "***WARNING*** ";
+        while (std::getline(lines, line)) {
+            if (line.rfind(warning, 0) != 0) continue;
+            if (line.find("built as DEBUG") != std::string::npos) {
+#ifdef __OPTIMIZE__
+                line = "libbenchmark is Debian's DEBUG build; our timing loop is compiled with "
+                       "optimisation";
+#else
+                line = "this benchmark is compiled without optimisation: its times mean little";
+#endif
+            } else if (line.find("CPU scaling") != std::string::npos) {
+                line = "CPU frequency scaling is on: the times may be noisy";
+            } else {
+                line.erase(0, warning.size());
+            }
+            BENCH_PRINT(out, "frame bench: " + line);
+        }
+        char header[128];
+        std::snprintf(header, sizeof header, "%-*s %9s %9s %10s  %s", BENCH_NAME_WIDTH,
+                      "benchmark", "time", "CPU", "iterations", "counters");
+        BENCH_PRINT(out, header);
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) BENCH_ROW(run);
+    }
+
+private:
+    void BENCH_ROW(const Run& run) {
+        std::ostream& out = GetOutputStream();
+        std::string name = run.run_name.function_name;
+        if (name.rfind("BM_", 0) == 0) name.erase(0, 3);
+        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+        if (!run.run_name.threads.empty()) name += "/" + run.run_name.threads;
+        if (run.run_type == Run::RT_Aggregate) name += "_" + run.aggregate_name;
+        char row[256];
+        if (run.error_occurred) {
+            std::snprintf(row, sizeof row, "%-*s error: %s", BENCH_NAME_WIDTH, name.c_str(),
+                          run.error_message.c_str());
+            BENCH_PRINT(out, row);
+            return;
+        }
+        const std::string unit = benchmark::GetTimeUnitString(run.time_unit);
+        std::snprintf(row, sizeof row, "%-*s %9s %9s %10lld ", BENCH_NAME_WIDTH, name.c_str(),
+                      (BENCH_FIGURE(run.GetAdjustedRealTime()) + " " + unit).c_str(),
+                      (BENCH_FIGURE(run.GetAdjustedCPUTime()) + " " + unit).c_str(),
+                      static_cast<long long>(run.iterations));
+        std::string line = row;
+        std::vector<std::string> cells;
+        size_t all = line.size();
+        for (const auto& [key, counter] : run.counters) {
+            cells.push_back(key + "=" + BENCH_FIGURE(counter.value));
+            all += 1 + cells.back().size();
+        }
+        const size_t indent = line.size();
+        std::string group;
+        bool empty = true;
+        for (const std::string& cell : cells) {
+            const std::string prefix = cell.substr(0, cell.find_first_of("_="));
+            const bool full = line.size() + 1 + cell.size() > BENCH_LINE;
+            if (!empty && (full || (all > BENCH_LINE && prefix != group))) {
+                BENCH_PRINT(out, line);
+                line = std::string(indent, ' ');
+            }
+            line += " " + cell;
+            empty = false;
+            group = prefix;
+        }
+        BENCH_PRINT(out, line);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -345,7 +485,14 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The library's own table for any other format asked for.
+    bool console = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_format=", 0) == 0) console = arg == "--benchmark_format=console";
+    }
+    BENCH_REPORTER reporter;
+    benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);
     benchmark::Shutdown();
 
     std::error_code ignored;
