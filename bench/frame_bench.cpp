@@ -18,8 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -329,20 +329,18 @@ int BENCH_CHILD(int fd) {
     return ok ? 0 : 1;
 }
 
-// A figure to three significant digits; whole numbers as they are.
+// A figure to three significant digits, or two decimals below 10; whole numbers as they
+// are.
 std::string BENCH_FIGURE(double v) {
     char text[32];
     const double a = std::fabs(v);
-    const char* format = a >= 100 || v == std::floor(v) ? "%.0f"
-                         : a >= 10                      ? "%.1f"
-                         : a >= 1                       ? "%.2f"
-                                                        : "%.3f";
+    const char* format = a >= 100 || v == std::floor(v) ? "%.0f" : a >= 10 ? "%.1f" : "%.2f";
     std::snprintf(text, sizeof text, format, v);
     return text;
 }
 
-constexpr size_t BENCH_LINE = 100; // the widest line the benchmark prints
-constexpr int BENCH_NAME_WIDTH = 20;
+constexpr size_t BENCH_LINE = 100;   // the widest line the benchmark prints
+constexpr int BENCH_NAME_WIDTH = 19; // VARIANTS/open_field
 
 // Writes a line; one wider than BENCH_LINE is cut at its last space before the limit and
 // goes on indented.
@@ -363,7 +361,7 @@ void BENCH_PRINT(std::ostream& out, std::string line) {
 // group of names with the same prefix (a drawing variant's). The library's context comes
 // first, one line each, with its warnings in plain words.
 class BENCH_REPORTER : public benchmark::BenchmarkReporter {
-public:
+  public:
     bool ReportContext(const Context& context) override {
         std::ostream& out = GetOutputStream();
         const benchmark::CPUInfo& cpu = context.cpu_info;
@@ -382,9 +380,14 @@ public:
         if (!cpu.caches.empty()) {
             line = "frame bench: caches";
             for (const auto& cache : cpu.caches) {
+                const std::string kind = cache.type == "Data"          ? "d"
+                                         : cache.type == "Instruction" ? "i"
+                                                                       : "";
+                const int kib = cache.size / 1024;
                 line += (&cache == &cpu.caches.front() ? " L" : ", L") +
-                        std::to_string(cache.level) + " " + cache.type + " " +
-                        std::to_string(cache.size / 1024) + " KiB";
+                        std::to_string(cache.level) + kind + " " +
+                        (kib >= 1024 && kib % 1024 == 0 ? std::to_string(kib / 1024) + " MiB"
+                                                        : std::to_string(kib) + " KiB");
             }
             BENCH_PRINT(out, line);
         }
@@ -412,8 +415,8 @@ public:
             BENCH_PRINT(out, "frame bench: " + line);
         }
         char header[128];
-        std::snprintf(header, sizeof header, "%-*s %9s %9s %10s  %s", BENCH_NAME_WIDTH,
-                      "benchmark", "time", "CPU", "iterations", "counters");
+        std::snprintf(header, sizeof header, "%-*s %7s %7s %10s %s", BENCH_NAME_WIDTH, "benchmark",
+                      "time", "CPU", "iterations", "counters");
         BENCH_PRINT(out, header);
         return true;
     }
@@ -422,7 +425,7 @@ public:
         for (const Run& run : runs) BENCH_ROW(run);
     }
 
-private:
+  private:
     void BENCH_ROW(const Run& run) {
         std::ostream& out = GetOutputStream();
         std::string name = run.run_name.function_name;
@@ -438,30 +441,36 @@ private:
             return;
         }
         const std::string unit = benchmark::GetTimeUnitString(run.time_unit);
-        std::snprintf(row, sizeof row, "%-*s %9s %9s %10lld ", BENCH_NAME_WIDTH, name.c_str(),
+        std::snprintf(row, sizeof row, "%-*s %7s %7s %10lld", BENCH_NAME_WIDTH, name.c_str(),
                       (BENCH_FIGURE(run.GetAdjustedRealTime()) + " " + unit).c_str(),
                       (BENCH_FIGURE(run.GetAdjustedCPUTime()) + " " + unit).c_str(),
                       static_cast<long long>(run.iterations));
-        std::string line = row;
-        std::vector<std::string> cells;
-        size_t all = line.size();
+        // A line goes on with the next counter while it fits, and breaks before a group
+        // of counters (names with one prefix) that would not fit whole; once broken, each
+        // group starts a line.
+        std::vector<std::pair<std::string, std::string>> cells; // prefix, "name=value"
         for (const auto& [key, counter] : run.counters) {
-            cells.push_back(key + "=" + BENCH_FIGURE(counter.value));
-            all += 1 + cells.back().size();
+            cells.emplace_back(key.substr(0, key.find('_')),
+                               key + "=" + BENCH_FIGURE(counter.value));
         }
-        const size_t indent = line.size();
-        std::string group;
-        bool empty = true;
-        for (const std::string& cell : cells) {
-            const std::string prefix = cell.substr(0, cell.find_first_of("_="));
-            const bool full = line.size() + 1 + cell.size() > BENCH_LINE;
-            if (!empty && (full || (all > BENCH_LINE && prefix != group))) {
-                BENCH_PRINT(out, line);
-                line = std::string(indent, ' ');
+        std::string line = row;
+        bool empty = true, broken = false;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            size_t group = 0;
+            const bool starts = i == 0 || cells[i].first != cells[i - 1].first;
+            if (starts) {
+                for (size_t j = i; j < cells.size() && cells[j].first == cells[i].first; ++j) {
+                    group += 1 + cells[j].second.size();
+                }
             }
-            line += " " + cell;
+            const size_t need = std::max(group, 1 + cells[i].second.size());
+            if (!empty && (line.size() + need > BENCH_LINE || (broken && starts))) {
+                BENCH_PRINT(out, line);
+                line = "   ";
+                broken = true;
+            }
+            line += " " + cells[i].second;
             empty = false;
-            group = prefix;
         }
         BENCH_PRINT(out, line);
     }
