@@ -75,7 +75,7 @@ while IFS= read -r record; do
             fill=$(field "$record" "${variant}_fill")
             [ -n "$fill" ] || continue
             figure+=$(awk -v n="$variant" -v f="$fill" -v first="${figure:+no}" \
-                'BEGIN { printf "%s%s " (f >= 10 ? "%.1f" : "%.2f"), (first == "" ? "" : ", "), n, f }')
+                'BEGIN { printf "%s%s " (f >= 100 ? "%.0f" : f >= 10 ? "%.1f" : "%.2f"), (first == "" ? "" : ", "), n, f }')
             simpler=$(field "$record" "${variant}_simpler")
             if [ -n "$simpler" ] && [ -n "$previous" ]; then
                 simpler_of[$variant]=$previous
