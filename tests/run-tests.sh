@@ -64,7 +64,7 @@ say() {
         cut=${cut% *}
         [ "${#cut}" -gt "$2" ] || cut=${text:0:WIDTH}
         printf '%s\n' "$cut"
-        text=$pad${text:${#cut}}
+        text=${text:${#cut}}
         text=$pad${text#"${text%%[! ]*}"}
     done
     printf '%s\n' "$text"
@@ -91,7 +91,7 @@ filter() {
                 section=failed
                 summary+=("$line")
             elif [ "$section" = notrun ] && [[ $line =~ ^[[:space:]]*[0-9]+\ -\ (.*)\ \((.*)\)$ ]]; then
-                skipped+=("${BASH_REMATCH[2]}	${BASH_REMATCH[1]}")
+                skipped+=("${BASH_REMATCH[2]}"$'\t'"${BASH_REMATCH[1]}")
             elif [ "$section" = failed ] && [[ $line =~ ^[[:space:]]*([0-9]+\ -\ )(.*)\ (\(.*\))$ ]]; then
                 rest="  ${BASH_REMATCH[1]}"
                 summary+=("$rest$(short "${BASH_REMATCH[2]}" $((WIDTH - ${#rest} - 1 - ${#BASH_REMATCH[3]}))) ${BASH_REMATCH[3]}")
@@ -110,10 +110,10 @@ filter() {
             continue
         fi
         if [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ (.*)$ ]]; then
-            local done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} rest=${BASH_REMATCH[3]}
+            local finished=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} rest=${BASH_REMATCH[3]}
             # A status that names a regular expression may run on to the next line.
             if ! [[ $rest =~ \ sec$ ]] && IFS= read -r line; then rest+=$line; fi
-            [[ $rest =~ ^(.*[^ ])\ \.{3,}(.*)$ ]] || { say "$line" 4; continue; }
+            [[ $rest =~ ^(.*[^ ])\ \.{3,}(.*)$ ]] || { say "$rest" 4; continue; }
             local name=${BASH_REMATCH[1]}
             rest=${BASH_REMATCH[2]}
             time=""
@@ -138,7 +138,7 @@ filter() {
             *) status=$rest ;;
             esac
             local counter
-            counter=$(printf '[%*s/%s] ' "${#total}" "$done" "$total")
+            counter=$(printf '[%*s/%s] ' "${#total}" "$finished" "$total")
             # Room for the usual statuses and times beside the column; a longer status
             # takes its room from the name.
             local column=$longest room=$((WIDTH - ${#counter} - 2 - 9 - 9))
@@ -155,8 +155,8 @@ filter() {
         echo "Skipped, with their reasons:"
         local entry kind name reason
         for entry in "${skipped[@]}"; do
-            kind=${entry%%	*}
-            name=${entry#*	}
+            kind=${entry%%$'\t'*}
+            name=${entry#*$'\t'}
             reason=$kind
             if [ "$kind" = Skipped ] && [ -f "$project/Testing/Temporary/LastTest.log" ]; then
                 reason=$(skip_reason "$project/Testing/Temporary/LastTest.log" "$name")

@@ -73,5 +73,7 @@ grep -qE '^  Suite/.*[.][.][.].*: range checks are compiled out$' "$out" ||
 order=$(grep -nE '^\[5/5\]|^Skipped, with their reasons:|tests failed out of 5$|^  [0-9]+ - fails \(Failed\)$' \
     "$out" | cut -d: -f1 | tr '\n' ' ')
 read -r last_test skips summary failed <<<"$order"
-[ -n "${failed:-}" ] && [ "$last_test" -lt "$skips" ] && [ "$skips" -lt "$summary" ] &&
-    [ "$summary" -lt "$failed" ] || fail "progress, skips and summary not in that order ($order)"
+if [ -z "${failed:-}" ] || [ "$last_test" -gt "$skips" ] || [ "$skips" -gt "$summary" ] ||
+    [ "$summary" -gt "$failed" ]; then
+    fail "progress, skips and summary not in that order ($order)"
+fi
