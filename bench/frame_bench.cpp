@@ -454,7 +454,7 @@ class BENCH_REPORTER : public benchmark::BenchmarkReporter {
                                key + "=" + BENCH_FIGURE(counter.value));
         }
         std::string line = row;
-        bool empty = true, broken = false;
+        bool broken = false;
         for (size_t i = 0; i < cells.size(); ++i) {
             size_t group = 0;
             const bool starts = i == 0 || cells[i].first != cells[i - 1].first;
@@ -464,13 +464,12 @@ class BENCH_REPORTER : public benchmark::BenchmarkReporter {
                 }
             }
             const size_t need = std::max(group, 1 + cells[i].second.size());
-            if (!empty && (line.size() + need > BENCH_LINE || (broken && starts))) {
+            if (i > 0 && (line.size() + need > BENCH_LINE || (broken && starts))) {
                 BENCH_PRINT(out, line);
                 line = "   ";
                 broken = true;
             }
             line += " " + cells[i].second;
-            empty = false;
         }
         BENCH_PRINT(out, line);
     }
@@ -492,14 +491,15 @@ int main(int argc, char** argv) {
     if (chdir(BENCH_DIR.c_str()) != 0) return 1;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The library's own table for any other format asked for.
+    // The library's own output for any other format asked for (read before the library
+    // takes its options out of argv).
     bool console = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--benchmark_format=", 0) == 0) console = arg == "--benchmark_format=console";
     }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     BENCH_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);
     benchmark::Shutdown();
