@@ -26,6 +26,8 @@ else
 	./build/gridcaster
 endif
 
+# Every test, through tests/run-tests.sh: a line as each test ends, a failure's output in
+# full, the skipped tests with their reasons, then CTest's summary.
 test:
 	@scripts/install-deps test
 	@cmake --preset $(PRESET) -DGC_TESTS=ON >/dev/null
