@@ -26,11 +26,13 @@ else
 	./build/gridcaster
 endif
 
+# Every test, through tests/run-tests.sh: a line as each test ends, a failure's output in
+# full, the skipped tests with their reasons, then CTest's summary.
 test:
 	@scripts/install-deps test
 	@cmake --preset $(PRESET) -DGC_TESTS=ON >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
-	ctest --preset $(PRESET) -j $(JOBS)
+	tests/run-tests.sh --preset $(PRESET) -j $(JOBS)
 
 # Beyond the tests: a session under valgrind, the whole suite under the sanitizers, a minute
 # of fuzzing, then the web build in a headless browser.

@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -327,6 +329,152 @@ int BENCH_CHILD(int fd) {
     return ok ? 0 : 1;
 }
 
+// A figure to three significant digits, or two decimals below 10; whole numbers as they
+// are.
+std::string BENCH_FIGURE(double v) {
+    char text[32];
+    const double a = std::fabs(v);
+    const char* format = a >= 100 || v == std::floor(v) ? "%.0f" : a >= 10 ? "%.1f" : "%.2f";
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+constexpr size_t BENCH_LINE = 100;   // the widest line the benchmark prints
+constexpr int BENCH_NAME_WIDTH = 19; // VARIANTS/open_field
+
+// Writes a line; one wider than BENCH_LINE is cut at its last space before the limit and
+// goes on indented.
+void BENCH_PRINT(std::ostream& out, std::string line) {
+    while (line.size() > BENCH_LINE) {
+        size_t cut = line.rfind(' ', BENCH_LINE);
+        if (cut == std::string::npos || cut < BENCH_LINE / 4) cut = BENCH_LINE;
+        out << line.substr(0, cut) << '\n';
+        const size_t rest = line.find_first_not_of(' ', cut);
+        line = rest == std::string::npos ? "" : "    " + line.substr(rest);
+    }
+    out << line << '\n' << std::flush;
+}
+
+// The console table, at most BENCH_LINE characters a line: each benchmark's short name
+// (no "BM_", "/manual_time" or "/iterations:N"), its times and iterations, then its
+// counters; counters that do not fit on that line go on below it, one line for each
+// group of names with the same prefix (a drawing variant's). The library's context comes
+// first, one line each, with its warnings in plain words.
+class BENCH_REPORTER : public benchmark::BenchmarkReporter {
+  public:
+    bool ReportContext(const Context& context) override {
+        std::ostream& out = GetOutputStream();
+        const benchmark::CPUInfo& cpu = context.cpu_info;
+        char when[32] = {};
+        const time_t now = time(nullptr);
+        tm local{};
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M", localtime_r(&now, &local));
+        std::string line = "frame bench: " + std::string(when) + ", " +
+                           std::to_string(cpu.num_cpus) + " CPUs at " +
+                           BENCH_FIGURE(cpu.cycles_per_second / 1e6) + " MHz";
+        if (!cpu.load_avg.empty()) {
+            line += ", load average";
+            for (const double load : cpu.load_avg) line += " " + BENCH_FIGURE(load);
+        }
+        BENCH_PRINT(out, line);
+        if (!cpu.caches.empty()) {
+            line = "frame bench: caches";
+            for (const auto& cache : cpu.caches) {
+                const std::string kind = cache.type == "Data"          ? "d"
+                                         : cache.type == "Instruction" ? "i"
+                                                                       : "";
+                const int kib = cache.size / 1024;
+                line += (&cache == &cpu.caches.front() ? " L" : ", L") +
+                        std::to_string(cache.level) + kind + " " +
+                        (kib >= 1024 && kib % 1024 == 0 ? std::to_string(kib / 1024) + " MiB"
+                                                        : std::to_string(kib) + " KiB");
+            }
+            BENCH_PRINT(out, line);
+        }
+        // The library's own warnings. The debug-build one is about the library alone: the
+        // loop that counts the iterations is inlined from its header into this file, which
+        // is compiled like the viewer's code that it times.
+        std::ostringstream basic;
+        PrintBasicContext(&basic, context);
+        std::istringstream lines(basic.str());
+        const std::string warning = "***WARNING*** ";
+        while (std::getline(lines, line)) {
+            if (line.rfind(warning, 0) != 0) continue;
+            if (line.find("built as DEBUG") != std::string::npos) {
+#ifdef __OPTIMIZE__
+                line = "libbenchmark is Debian's DEBUG build; our timing loop is compiled with "
+                       "optimisation";
+#else
+                line = "this benchmark is compiled without optimisation: its times mean little";
+#endif
+            } else if (line.find("CPU scaling") != std::string::npos) {
+                line = "CPU frequency scaling is on: the times may be noisy";
+            } else {
+                line.erase(0, warning.size());
+            }
+            BENCH_PRINT(out, "frame bench: " + line);
+        }
+        char header[128];
+        std::snprintf(header, sizeof header, "%-*s %7s %7s %10s %s", BENCH_NAME_WIDTH, "benchmark",
+                      "time", "CPU", "iterations", "counters");
+        BENCH_PRINT(out, header);
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) BENCH_ROW(run);
+    }
+
+  private:
+    void BENCH_ROW(const Run& run) {
+        std::ostream& out = GetOutputStream();
+        std::string name = run.run_name.function_name;
+        if (name.rfind("BM_", 0) == 0) name.erase(0, 3);
+        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+        if (!run.run_name.threads.empty()) name += "/" + run.run_name.threads;
+        if (run.run_type == Run::RT_Aggregate) name += "_" + run.aggregate_name;
+        char row[256];
+        if (run.error_occurred) {
+            std::snprintf(row, sizeof row, "%-*s error: %s", BENCH_NAME_WIDTH, name.c_str(),
+                          run.error_message.c_str());
+            BENCH_PRINT(out, row);
+            return;
+        }
+        const std::string unit = benchmark::GetTimeUnitString(run.time_unit);
+        std::snprintf(row, sizeof row, "%-*s %7s %7s %10lld", BENCH_NAME_WIDTH, name.c_str(),
+                      (BENCH_FIGURE(run.GetAdjustedRealTime()) + " " + unit).c_str(),
+                      (BENCH_FIGURE(run.GetAdjustedCPUTime()) + " " + unit).c_str(),
+                      static_cast<long long>(run.iterations));
+        // A line goes on with the next counter while it fits, and breaks before a group
+        // of counters (names with one prefix) that would not fit whole; once broken, each
+        // group starts a line.
+        std::vector<std::pair<std::string, std::string>> cells; // prefix, "name=value"
+        for (const auto& [key, counter] : run.counters) {
+            cells.emplace_back(key.substr(0, key.find('_')),
+                               key + "=" + BENCH_FIGURE(counter.value));
+        }
+        std::string line = row;
+        bool broken = false;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            size_t group = 0;
+            const bool starts = i == 0 || cells[i].first != cells[i - 1].first;
+            if (starts) {
+                for (size_t j = i; j < cells.size() && cells[j].first == cells[i].first; ++j) {
+                    group += 1 + cells[j].second.size();
+                }
+            }
+            const size_t need = std::max(group, 1 + cells[i].second.size());
+            if (i > 0 && (line.size() + need > BENCH_LINE || (broken && starts))) {
+                BENCH_PRINT(out, line);
+                line = "   ";
+                broken = true;
+            }
+            line += " " + cells[i].second;
+        }
+        BENCH_PRINT(out, line);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -343,9 +491,17 @@ int main(int argc, char** argv) {
     if (chdir(BENCH_DIR.c_str()) != 0) return 1;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 
+    // The library's own output for any other format asked for (read before the library
+    // takes its options out of argv).
+    bool console = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_format=", 0) == 0) console = arg == "--benchmark_format=console";
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    BENCH_REPORTER reporter;
+    benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);
     benchmark::Shutdown();
 
     std::error_code ignored;

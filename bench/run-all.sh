@@ -1,7 +1,7 @@
 #!/bin/bash
 # `make bench`: the frame benchmark, then the window benchmark, then a summary of both.
-# The frame benchmark's messages on stderr (its context, library warnings, the viewer's own
-# no-window note) are shown after its table, not in it.
+# The frame benchmark's messages on stderr (the viewer's own no-window note, any error) are
+# shown after its table, not in it. No line is wider than 100 characters.
 # Usage: bench/run-all.sh BUILD-DIR [frame benchmark options...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +16,7 @@ status=0
 if [ -s "$work/frame.err" ]; then
     echo
     echo "frame bench: its messages on stderr:"
-    sed 's/^/  /' "$work/frame.err"
+    sed 's/^/  /' "$work/frame.err" | fold -s -w 100
 fi
 [ "$status" -eq 0 ] || { echo "frame bench: failed with status $status" >&2; exit "$status"; }
 echo

@@ -8,8 +8,22 @@ set -euo pipefail
 frame_json=$1
 window=$2
 
+# The rows of the table being built, one "measure<TAB>figure<TAB>goal" each.
+rows=()
 row() {
-    printf '| %-44s | %-38s | %-24s |\n' "$1" "$2" "$3"
+    rows+=("$1"$'\t'"$2"$'\t'"$3")
+}
+
+# table TITLE: prints TITLE and the rows gathered, each column as wide as its widest cell,
+# then starts a new table.
+table() {
+    echo
+    echo "$1"
+    printf '%s\n' "measure"$'\t'"figure"$'\t'"goal" "---"$'\t'"---"$'\t'"---" "${rows[@]}" | awk -F '\t' '
+        { for (i = 1; i <= 3; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+        END { for (r = 1; r <= NR; r++)
+            printf "| %-*s | %-*s | %-*s |\n", w[1], cell[r, 1], w[2], cell[r, 2], w[3], cell[r, 3] }'
+    rows=()
 }
 
 # met FIGURE OP LIMIT: "met" or "missed", as FIGURE OP LIMIT holds or not.
@@ -19,10 +33,12 @@ met() {
         print ok ? "met" : "missed" }'
 }
 
-echo
-echo "summary"
-row measure figure goal
-row "---" "---" "---"
+# A benchmark's pose in words: open_field is "open field".
+pose_words() {
+    local pose=${1#BM_*/}
+    pose=${pose%/manual_time}
+    printf '%s' "${pose//_/ }"
+}
 
 # One record per benchmark of the JSON report: name, then each figure as key=value.
 records=""
@@ -41,40 +57,63 @@ field() {
     tr ' ' '\n' <<<"$1" | awk -F= -v k="$2" '$1 == k { print $2 }'
 }
 
+# Per drawing variant, its best (lowest) time over the next simpler variant's, and where.
+declare -A best=() best_pose=() simpler_of=()
 while IFS= read -r record; do
     [ -n "$record" ] || continue
     name=${record%% *}
     ratio=$(field "$record" ratio)
     if [ -n "$ratio" ]; then
-        pose=${name#BM_}
-        pose=${pose#FRAME/}
-        pose=${pose%/manual_time}
         figure=$(awk -v r="$ratio" -v f="$(field "$record" frame_us)" -v b="$(field "$record" fill_us)" \
             'BEGIN { printf "%.2f (%.1f us / %.1f us)", r, f, b }')
-        row "frame step / fill, $pose" "$figure" "at most 4: $(met "$ratio" "<=" 4)"
+        row "frame step / fill, $(pose_words "$name")" "$figure" "at most 4: $(met "$ratio" "<=" 4)"
     elif [[ $name == BM_VARIANTS/* ]]; then
-        # Each variant's ratio to the fill, and in brackets its time over the next simpler
-        # variant's (a variant is kept while below 0.9 at some pose).
-        figure=""
+        # Each variant's time over the fill's; each one's time over the next simpler one's
+        # (its "_simpler" figure) is weighed across the poses below the table.
+        figure="" previous=""
         for variant in reference portable avx2; do
             fill=$(field "$record" "${variant}_fill")
             [ -n "$fill" ] || continue
+            figure+=$(awk -v n="$variant" -v f="$fill" -v first="${figure:+no}" \
+                'BEGIN { printf "%s%s " (f >= 100 ? "%.0f" : f >= 10 ? "%.1f" : "%.2f"), (first == "" ? "" : ", "), n, f }')
             simpler=$(field "$record" "${variant}_simpler")
-            figure+=$(awk -v n="$variant" -v f="$fill" -v s="$simpler" \
-                'BEGIN { printf "%s%s %.2f", (n == "reference" ? "" : ", "), n, f
-                         if (s != "") printf " (%.2f)", s }')
+            if [ -n "$simpler" ] && [ -n "$previous" ]; then
+                simpler_of[$variant]=$previous
+                if [ -z "${best[$variant]:-}" ] ||
+                    awk -v a="$simpler" -v b="${best[$variant]}" 'BEGIN { exit !(a < b) }'; then
+                    best[$variant]=$simpler
+                    best_pose[$variant]=$(pose_words "$name")
+                fi
+            fi
+            previous=$variant
         done
-        row "variants / fill, ${name#BM_VARIANTS/}" "$figure" "kept: below 0.90 at a pose"
+        row "variants / fill, $(pose_words "$name")" "$figure" ""
     elif [[ $name == BM_STARTUP* ]]; then
         row "start-up to the first flip" \
             "$(awk -v t="$(field "$record" real_time)" 'BEGIN { printf "%.1f", t }') $(field "$record" unit)" ""
     elif [[ $name == BM_PEAK_RSS* ]]; then
         rss=$(field "$record" peak_rss_MB)
-        row "peak resident memory, no window" "$(awk -v m="$rss" 'BEGIN { printf "%.1f MB", m }')" \
+        row "peak memory, no window" "$(awk -v m="$rss" 'BEGIN { printf "%.1f MB", m }')" \
             "under 16 MB: $(met "$rss" "<" 16)"
     fi
 done <<<"$records"
 [ -n "$records" ] || row "frame benchmark" "no figures" ""
+table "summary of the frame benchmark"
+
+# A variant is kept while it takes under 0.90 of the next simpler one's time at some pose.
+if [ "${#best[@]}" -gt 0 ]; then
+    echo
+    echo "A drawing variant is kept while under 0.90 of the next simpler one's time at a pose:"
+    for variant in portable avx2; do
+        [ -n "${best[$variant]:-}" ] || continue
+        shown=$variant
+        [ "$variant" != avx2 ] || shown=AVX2
+        awk -v n="$shown" -v r="${best[$variant]}" -v s="${simpler_of[$variant]}" \
+            -v at="${best_pose[$variant]}" 'BEGIN {
+            if (r < 0.9) printf "  %s kept: %.2f of the %s time at the %s\n", n, r, s, at
+            else printf "  %s not kept: at best %.2f of the %s time, at the %s\n", n, r, s, at }'
+    done
+fi
 
 if [ -s "$window" ]; then
     for scale in 1 2; do
@@ -87,9 +126,10 @@ if [ -s "$window" ]; then
             rss_goal="under 24 MB: $(met "$srss" "<" 24)"
         fi
         row "window ${scale}x CPU, software / default" "$cpu_ratio ($(printf "%.1f %% / %.1f %%" "$scpu" "$dcpu") of a core)" "$cpu_goal"
-        row "window ${scale}x peak memory, software / default" "$srss MB / $drss MB" "$rss_goal"
+        row "window ${scale}x memory, software / default" "$srss MB / $drss MB" "$rss_goal"
         row "window ${scale}x threads, software / default" "$sthreads / $dthreads" ""
     done
 else
     row "window" "not measured (no Xvfb)" ""
 fi
+table "summary in a real window"

@@ -107,7 +107,7 @@ for scale in 1 2; do
     done
 done
 
-awk -v n="$rounds" '$2 == "default" { c[$1] = $3; m[$1] = $4 } $2 == "software" { sc[$1] = $3; sm[$1] = $4 }
+awk '$2 == "default" { c[$1] = $3; m[$1] = $4 } $2 == "software" { sc[$1] = $3; sm[$1] = $4 }
     END { for (k = 1; k <= 2; k++) if (c[k] > 0)
-        printf "window bench: %dx, median of %d: CPU software / default = %.1f %% / %.1f %% of a core = %.2f; peak RSS %.1f MB / %.1f MB\n",
-            k, n, sc[k], c[k], sc[k] / c[k], sm[k], m[k] }' "$results"
+        printf "window bench: %dx medians, software / default: CPU %.1f %% / %.1f %% = %.2f, %s\n",
+            k, sc[k], c[k], sc[k] / c[k], sprintf("RSS %.1f / %.1f MB", sm[k], m[k]) }' "$results"

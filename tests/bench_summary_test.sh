@@ -1,0 +1,73 @@
+#!/bin/bash
+# bench/summary.sh over a fixture of the frame benchmark's JSON and the window benchmark's
+# results: each table's columns line up whatever its widest cell, no line is over 100
+# characters, and each drawing variant's verdict is said in words, kept or not.
+set -euo pipefail
+# shellcheck source=child.sh
+source "$SOURCE_DIR/tests/child.sh"
+
+# bench NAME FIGURES...: one benchmark of the JSON report, its figures given as key=value.
+bench() {
+    local name=$1 pair
+    shift
+    printf '    {\n      "name": "%s",\n      "run_type": "iteration",\n' "$name"
+    printf '      "time_unit": "%s",\n' "${UNIT:-us}"
+    for pair in "$@"; do printf '      "%s": %s,\n' "${pair%%=*}" "${pair#*=}"; done
+    printf '      "iterations": 20\n    },\n'
+}
+{
+    echo '{'
+    echo '  "benchmarks": ['
+    bench BM_FRAME/start/manual_time fill_us=10.3 frame_us=34.4 ratio=3.33 ratio_p10=3.2
+    bench BM_FRAME/open_field/manual_time fill_us=9.9 frame_us=42.7 ratio=4.31 ratio_p10=4.2
+    # The reference's figures are as long as they come: three digits before the point.
+    bench BM_VARIANTS/open_field reference_fill=123.45 reference_us=1271.1 portable_fill=5.64 \
+        portable_simpler=0.241906 portable_us=42.4 avx2_fill=5.14 avx2_simpler=0.9349 avx2_us=38.7
+    bench BM_VARIANTS/wall_cell reference_fill=20.39 reference_us=111.3 portable_fill=6.14 \
+        portable_simpler=0.292516 portable_us=33.5 avx2_fill=4.64 avx2_simpler=0.931 avx2_us=25.3
+    bench BM_RAYS/start
+    UNIT=ms bench BM_STARTUP/iterations:20/manual_time real_time=31.52
+    UNIT=ms bench BM_PEAK_RSS/iterations:3 peak_rss_MB=16.25 under_16MB=0
+    echo '  ]'
+    echo '}'
+} >"$work/frame.json"
+printf '%s\n' "1 default 12.80 101.4 32" "1 software 1.70 15.2 1" \
+    "2 default 120.00 1103.9 32" "2 software 103.70 16.6 1" >"$work/window.txt"
+
+bash "$SOURCE_DIR/bench/summary.sh" "$work/frame.json" "$work/window.txt" >"$work/out" ||
+    fail "the summary failed"
+out=$work/out
+
+wide=$(awk 'length > 100' "$out")
+[ -z "$wide" ] || fail "lines over 100 characters: $wide"
+
+# Within each table (a run of lines starting with "|"), every line has its bars at the same
+# places.
+awk '/^\|/ {
+        bars = ""
+        for (i = 1; i <= length($0); i++) if (substr($0, i, 1) == "|") bars = bars " " i
+        if (inside && bars != first) { print "misaligned: " $0; bad = 1 }
+        if (!inside) first = bars
+        inside = 1
+        next }
+    { inside = 0 }
+    END { exit bad }' "$out" >"$work/aligned" || fail "columns do not line up: $(cat "$work/aligned")"
+[ "$(grep -c '^|' "$out")" -eq 16 ] || fail "not 16 table lines"
+
+# row MEASURE FIGURE GOAL: the table has that row.
+row() {
+    awk -F '|' -v m="$1" -v f="$2" -v g="$3" '
+        function trim(s) { gsub(/^ +| +$/, "", s); return s }
+        /^\|/ && trim($2) == m && trim($3) == f && trim($4) == g { found = 1 }
+        END { exit !found }' "$out" || fail "no row: $1 | $2 | $3"
+}
+row "frame step / fill, open field" "4.31 (42.7 us / 9.9 us)" "at most 4: missed"
+row "variants / fill, open field" "reference 123, portable 5.64, avx2 5.14" ""
+row "start-up to the first flip" "31.5 ms" ""
+row "peak memory, no window" "16.2 MB" "under 16 MB: missed"
+row "window 1x CPU, software / default" "0.13 (1.7 % / 12.8 % of a core)" "at most 0.25: met"
+row "window 2x memory, software / default" "16.6 MB / 1103.9 MB" ""
+grep -qx '  portable kept: 0.24 of the reference time at the open field' "$out" ||
+    fail "no verdict for the portable variant"
+grep -qx '  AVX2 not kept: at best 0.93 of the portable time, at the wall cell' "$out" ||
+    fail "no verdict for the AVX2 variant"
