@@ -87,9 +87,9 @@ bool CON_PIPEROOM(int fd, size_t len) {
 // with room for the whole write is written to at once; anything else is polled first, and
 // so is a pipe whose write did not go through.
 int CON_SEND(int fd, const char* data, size_t len) {
-    bool poll_first = false;
+    bool pollFirst = false;
     while (len > 0) {
-        if (poll_first || !CON_PIPEROOM(fd, len)) {
+        if (pollFirst || !CON_PIPEROOM(fd, len)) {
             pollfd wait[2] = {{fd, POLLOUT, 0}, {SYS_STOPFD, POLLIN, 0}};
             const nfds_t count = SYS_STOPFD >= 0 ? 2 : 1;
             if (poll(wait, count, -1) < 0) {
@@ -106,10 +106,10 @@ int CON_SEND(int fd, const char* data, size_t len) {
         ssize_t n = write(fd, data, len);
         if (n < 0) {
             if (errno != EINTR && errno != EAGAIN) return errno;
-            poll_first = true;
+            pollFirst = true;
             continue;
         }
-        poll_first = false;
+        pollFirst = false;
         data += n;
         len -= static_cast<size_t>(n);
     }

@@ -45,11 +45,14 @@ namespace {
 // compositor's socket can be named then. In exactly that case, while SDL starts,
 // WAYLAND_DISPLAY names a path that can never exist (below /dev/null, which is no folder):
 // the connection then fails as it would have, without the line, so the viewer's own line
-// about the missing display is the only one. Returns whether it set the variable, to be
-// unset again once SDL has started; a value the user set is never touched.
+// about the missing display is the only one. A driver the user named (SDL_VIDEODRIVER) is
+// no probe: its library's lines stay. Returns whether it set the variable, to be unset
+// again once SDL has started; a value the user set is never touched.
 bool SYS_QUIETWAYLAND() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (std::getenv("WAYLAND_DISPLAY") != nullptr || (runtime != nullptr && runtime[0] == '/')) {
+    if ((driver != nullptr && *driver != '\0') || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+        (runtime != nullptr && runtime[0] == '/')) {
         return false;
     }
     return setenv("WAYLAND_DISPLAY", "/dev/null/no-wayland-display", 0) == 0;
@@ -107,27 +110,27 @@ void SYS_WINDOWSCALE() {
 
 } // namespace
 
-SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screen_w, int screen_h) {
+SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screenW, int screenH) {
     if (asked == nullptr) return {0, ""};
     // The layer reads the number as strtod does and cuts the scaled size to whole pixels.
     const double scale = std::strtod(asked, nullptr);
     const double w = std::floor(SYS_WIDTH * scale), h = std::floor(SYS_HEIGHT * scale);
     // Written so that a scale that is not a number counts as too large.
     if (w <= SYS_WIDTH && h <= SYS_HEIGHT) return {0, ""};
-    if (screen_w > 0 && screen_h > 0 && w <= screen_w && h <= screen_h) return {0, ""};
+    if (screenW > 0 && screenH > 0 && w <= screenW && h <= screenH) return {0, ""};
     char size[64];
     std::snprintf(size, sizeof size, "%.0f x %.0f", w, h);
     std::string line = "SDL12COMPAT_WINDOW_SCALING=";
     line += asked;
     line += " asks for a window of ";
     line += size;
-    if (screen_w <= 0 || screen_h <= 0) {
+    if (screenW <= 0 || screenH <= 0) {
         line += ", but the screen's size cannot be learned to check that it fits: unset "
                 "SDL12COMPAT_WINDOW_SCALING, or set it to 1";
         return {-1, line};
     }
-    const int fit = std::max(1, std::min(screen_w / SYS_WIDTH, screen_h / SYS_HEIGHT));
-    std::snprintf(size, sizeof size, "%d x %d", screen_w, screen_h);
+    const int fit = std::max(1, std::min(screenW / SYS_WIDTH, screenH / SYS_HEIGHT));
+    std::snprintf(size, sizeof size, "%d x %d", screenW, screenH);
     line += ", which does not fit the ";
     line += size;
     line += " screen: ";

@@ -32,11 +32,11 @@ struct SYS_SCALEFIT {
 };
 
 // Decides for the scaling text asked (nullptr: unset), read as the SDL 1.2 layer reads it
-// (a leading decimal number; 0 for none), and a screen of screen_w x screen_h (0 when
+// (a leading decimal number; 0 for none), and a screen of screenW x screenH (0 when
 // unknown). A scaled window that fits, or one no larger than 400 x 300, is left as asked;
 // one that does not fit gets the largest whole scale that fits (at least 1); when the
 // screen's size is unknown, a window larger than 400 x 300 is refused.
-SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screen_w, int screen_h);
+SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screenW, int screenH);
 
 // Sets ST for a frame of dt milliseconds and writes the status line, for example
 // "33 30.000" for 33 ms (no line break). The frame loop clears the console just before.

@@ -584,6 +584,10 @@ TEST_F(Program, WithoutADisplayTheRunEndsAndSaysWhatToDo) {
         {"DISPLAY unset", "", nullptr, advice},
         {"DISPLAY naming no server", dead, nullptr, advice},
         {"SDL_VIDEODRIVER empty", "", "", advice},
+        // Named by the user, Wayland is no probe: its library's own line says what is wrong.
+        {"wayland chosen", "", "wayland",
+         "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+         "gridcaster: SDL_Init failed: wayland not available\n"},
         {"offscreen chosen", "", "offscreen", ""},
     };
     for (const auto& c : CASES) {
