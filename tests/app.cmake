@@ -12,7 +12,8 @@ target_compile_definitions(app_program_test PRIVATE GC_BINARY="$<TARGET_FILE:gri
 add_dependencies(app_program_test gridcaster)
 
 # The bad-input runs of the real viewer, one test per case.
-foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty garbage bm-garbage truncated-header truncated-pixels
+foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty garbage
+        bm-garbage truncated-header truncated-pixels
         huge-header all-undecodable directory fifo dangling-link device-link looping-link
         no-permission read-only small-stack one-by-one
         palettised-8 bits-16 bits-32 rle-8 top-down odd-size stdout-full stdout-closed
