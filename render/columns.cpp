@@ -34,18 +34,10 @@ void COL_FILLROWS(SYS_ROWS s, int from, int to, uint32_t pixel) {
 // of a row at a time; the tile function draws the rest. Each column's texPos starts where
 // its plan puts it and adds its step once per wall row, in order, whichever way its rows
 // are drawn, so every pixel is the one DRAW_COLUMN writes.
-void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY, COL_TILEFN tile) {
+void DRAW_COLUMNS(COL_SPAN* span, COL_TILEFN tile) {
     const SYS_ROWS s = SYS_PIXELROWS();
-    ZB_START();
-    COL_SPAN span[COL_WIDTH];
-    int ceilRows = COL_HEIGHT, floorFrom = 0;
-    for (int c = 0; c < COL_WIDTH; ++c) {
-        const RC_RAY& ray = rays[c];
-        COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY, span[c]);
-        ZB_COLUMN(c, ray.perpDist);
-        ceilRows = std::min(ceilRows, span[c].ceilEnd);
-        floorFrom = std::max(floorFrom, span[c].wallEnd);
-    }
+    const COL_BOUNDS all = COL_BOUNDSOF(span, COL_WIDTH);
+    const int ceilRows = all.minCeil, floorFrom = all.maxWall;
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
     constexpr int TILE = 16;

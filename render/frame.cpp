@@ -28,9 +28,9 @@ constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 } // namespace
 
 const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
-    {"reference", nullptr, true},
-    {"portable", COL_TILE_PORTABLE, true},
-    {"avx2", COL_AVX2TILE, COL_HASAVX2()},
+    {"reference", nullptr, nullptr, nullptr, nullptr, true},
+    {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
+    {"avx2", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_AVX2TILE, COL_HASAVX2()},
 };
 
 COL_KIND COL_PICKED = [] {
@@ -52,6 +52,8 @@ void DRAW_RC() {
         REF_DRAW();
         return;
     }
-    RC_CASTALL();
-    DRAW_COLUMNS(RC_RAYS, CAM_X, CAM_Y, v.tile);
+    v.march();
+    v.depth(RC_RAYS);
+    v.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
+    DRAW_COLUMNS(COL_SPANS, v.tile);
 }

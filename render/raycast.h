@@ -29,6 +29,9 @@ extern RC_RAY RC_RAYS[RC_COLUMNS];
 // Slightly above the true root (by at most about two parts in a thousand).
 float SQRT3(float x);
 
-// The ray half of a frame: sets the camera plane and casts the 400 rays into RC_RAYS, the
-// same rays as RC_CAST gives one at a time, four at a time. Draws nothing.
+// A way of casting the ray half of a frame: sets the camera plane and casts the 400 rays
+// into RC_RAYS, the same rays as RC_CAST gives one at a time. Draws nothing.
+using RC_MARCHFN = void (*)();
+
+// The ray half of a frame through the compiler's portable vectors, four rays at a time.
 void RC_CASTALL();
