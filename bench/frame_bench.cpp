@@ -7,6 +7,7 @@
 #include "render/raycast.h"
 #include "textures/bank.h"
 #include "world/camera.h"
+#include "world/step.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "tests/harness.h"
 #include "textures/bank.h"
 #include "world/camera.h"
+#include "world/step.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>

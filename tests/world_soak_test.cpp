@@ -9,6 +9,7 @@
 #include "tests/textures_bmp.h"
 #include "textures/bank.h"
 #include "world/camera.h"
+#include "world/step.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
