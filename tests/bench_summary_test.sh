@@ -25,6 +25,7 @@ bench() {
     echo '  "benchmarks": ['
     bench BM_FRAME/start/manual_time fill_us=10.3 frame_us=30.4 ratio=2.95 ratio_p10=2.9
     bench BM_FRAME/open_field/manual_time fill_us=9.9 frame_us=42.7 ratio=4.31 ratio_p10=4.2
+    bench BM_FRAME/enclosure/manual_time fill_us=10 frame_us=35 ratio=3.5 ratio_p10=3.4
     # The reference's figures are as long as they come: three digits before the point.
     bench BM_VARIANTS/open_field reference_fill=123.45 reference_us=1271.1 portable_fill=5.64 \
         portable_simpler=0.241906 portable_us=42.4 avx2_fill=5.14 avx2_simpler=0.9349 avx2_us=38.7
@@ -63,7 +64,7 @@ awk '/^\|/ {
         next }
     { inside = 0 }
     END { exit bad }' "$out" >"$work/aligned" || fail "columns do not line up: $(cat "$work/aligned")"
-[ "$(grep -c '^|' "$out")" -eq 27 ] || fail "not 27 table lines"
+[ "$(grep -c '^|' "$out")" -eq 28 ] || fail "not 28 table lines"
 
 # row CELL...: a table has a row of exactly those cells.
 row() {
@@ -76,6 +77,7 @@ row() {
 }
 row "frame step / fill, start" "2.95 (30.4 us / 10.3 us)" "at most 3: met"
 row "frame step / fill, open field" "4.31 (42.7 us / 9.9 us)" "at most 3: missed"
+row "frame step / fill, enclosure" "3.50 (35.0 us / 10.0 us)" "at most 3: missed"
 row "variants / fill, open field" "reference 123, portable 5.64, avx2 5.14" ""
 row "start-up to the first flip" "31.5 ms" ""
 row "peak memory, no window" "16.2 MB" "under 16 MB: missed"
@@ -85,6 +87,7 @@ row "wall ahead at" "0.25" "63"
 row "frame step / fill" "3.59" "5.42"
 row "part" "start" "open field"
 row "rays" "0.96" "2.38"
+row "column plan" "0.38" "0.51"
 row "wall tiles" "1.91" "0.77"
 row "whole frame" "4.60" "4.89"
 grep -qx 'processor: AMD EPYC, family 26 model 2, AVX2 and AVX-512, drawn with avx2' "$out" ||
