@@ -6,8 +6,8 @@
 #include "tests/harness.h"
 #include "textures/bank.h"
 #include "world/camera.h"
-#include "world/step.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "render/reference.h"
 #include "tests/harness.h"
 #include "world/camera.h"
-#include "world/step.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <gtest/gtest.h>
 

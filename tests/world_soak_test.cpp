@@ -9,8 +9,8 @@
 #include "tests/textures_bmp.h"
 #include "textures/bank.h"
 #include "world/camera.h"
-#include "world/step.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <gtest/gtest.h>
 
