@@ -9,6 +9,7 @@
 #include "tests/harness.h"
 #include "world/camera.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <gtest/gtest.h>
 
