@@ -55,8 +55,11 @@ async function main() {
   const names = [];
   for (let p = 0; p < poses; ++p) names.push(modules[0].UTF8ToString(modules[0]._WEB_POSENAME(p)));
 
-  console.log(`web bench: node ${process.version} (V8 ${process.versions.v8}) on ` +
-              `${os.cpus()[0].model.trim()}`.slice(0, 100 - "web bench: ".length));
+  // The processor's model name may be long: the line is cut at 100 characters.
+  const cpu = os.cpus()[0];
+  const where = `node ${process.version} (V8 ${process.versions.v8}) on ` +
+                (cpu ? cpu.model.trim() : "a processor node cannot name");
+  console.log(("web bench: " + where).slice(0, 100));
   for (let p = 0; p < poses; ++p) {
     const hashes = modules.map((m) => m._WEB_CHECK(p, FRAMES) >>> 0);
     if (hashes.some((h) => h !== hashes[0])) {

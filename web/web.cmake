@@ -1,5 +1,5 @@
 # The web build: the viewer's sources compiled by Emscripten into gridcaster.js, .wasm and
-# .data (the textures) beside the page web/index.html, all in the build folder.
+# .data (the textures) beside the page web/index.html, and the web benchmark for node.
 # Debian's Emscripten runs its JavaScript tools with the first node on the PATH; a node that
 # is not Debian's does not find the modules they need in /usr/share/nodejs, so the web
 # preset names that folder in NODE_PATH (a no-op for Debian's own node).
