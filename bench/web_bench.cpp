@@ -117,8 +117,11 @@ EMSCRIPTEN_KEEPALIVE double WEB_FILLUS(int pose) {
 }
 
 // A hash of every pixel, every depth and the largest distance of frames frame steps from
-// the pose's start: two builds that draw the same frames give the same hash.
-EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames) {
+// the pose's start, drawn by the reference renderer if reference is set and else by the
+// picked variant: two ways that draw the same frames give the same hash.
+EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames, bool reference) {
+    const COL_KIND picked = COL_PICKED;
+    if (reference) COL_USE(COL_REFERENCE);
     WEB_PLACE(pose);
     uint32_t h = 2166136261u;
     const auto mix = [&h](uint32_t word) { h = (h ^ word) * 16777619u; };
@@ -135,6 +138,7 @@ EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames) {
         std::memcpy(&largest, &ZBUFFERMDW, sizeof largest);
         mix(largest);
     }
+    COL_USE(picked);
     return h;
 }
 }

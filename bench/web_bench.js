@@ -4,10 +4,11 @@
 // Usage: node bench/web_bench.js BUILD-WEB [ROUNDS]
 //
 // Loads BUILD-WEB/gridcaster_webbench_simd.js and _scalar.js (the web preset's two builds of
-// bench/web_bench.cpp) side by side, checks that both draw the same frames, then runs them
-// in turn, pose by pose, round after round, the order swapping every round. A round is one
-// full turn, 72 frames of 5 degrees, each timed against the fill just before it. Prints per
-// pose the medians of both builds, their ratios to the fill and SIMD's share of the time.
+// bench/web_bench.cpp) side by side and checks that both draw the frames of the reference
+// renderer compiled into each. Then runs them in turn, pose by pose, round after round, the
+// order swapping every round. A round is 72 frames (a full turn where the pose turns), each
+// timed against the fill just before it. Prints per pose the medians of both builds, their
+// ratios to the fill and the SIMD build's time over the scalar one's.
 
 const fs = require("fs");
 const os = require("os");
@@ -61,14 +62,18 @@ async function main() {
                 (cpu ? cpu.model.trim() : "a processor node cannot name");
   console.log(("web bench: " + where).slice(0, 100));
   for (let p = 0; p < poses; ++p) {
-    const hashes = modules.map((m) => m._WEB_CHECK(p, FRAMES) >>> 0);
+    const hashes = [];
+    for (const m of modules) {
+      hashes.push(m._WEB_CHECK(p, FRAMES, 0) >>> 0, m._WEB_CHECK(p, FRAMES, 1) >>> 0);
+    }
     if (hashes.some((h) => h !== hashes[0])) {
-      fail(`at ${names[p]} the builds draw different frames (hashes ` +
+      fail(`at ${names[p]} the frames differ (hashes of SIMD's frames, its reference's, ` +
+           "the scalar build's, its reference's: " +
            hashes.map((h) => h.toString(16)).join(", ") + ")");
     }
   }
-  console.log(`web bench: both builds draw the same pixels, depths and largest distance ` +
-              `over ${poses * FRAMES} frames`);
+  console.log("web bench: both builds draw the reference's pixels, depths and largest distance " +
+              `in ${poses * FRAMES} frames`);
 
   for (let r = -WARMUP; r < rounds; ++r) {
     if (r === 0) modules.forEach((m) => m._WEB_CLEAR());
