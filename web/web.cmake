@@ -12,10 +12,11 @@ endif()
 
 # WebAssembly SIMD (-msimd128) for all of the viewer's code: the tiles' portable vector types
 # become 128-bit WebAssembly vectors, and the compiler vectorises some of the rays' and the
-# depth buffer's code of its own accord. `make bench-web` measured the frame step at 0.52-0.68
-# of its time without; each of the three files alone without SIMD made it slower. The pixels stay the same: a vector's arithmetic
-# rounds each lane as the scalar operation does, and this target has no fused multiply-add.
-# Every current browser runs it; the page says so where one does not (web/index.html).
+# depth buffer's code of its own accord. `make bench-web` measured the frame step at
+# 0.52-0.68 of its time without; any one of those three files without SIMD made it slower.
+# The pixels stay the same: a vector's arithmetic rounds each lane as the scalar operation
+# does, and this target has no fused multiply-add. Every current browser runs it; the page
+# says so where one does not (web/index.html).
 set(GC_WEB_SIMD -msimd128)
 
 # gc_web_program(TARGET MAIN SIMD): a program of the viewer's code for the web, TARGET.js and
