@@ -2,6 +2,7 @@
 // against a memset of the frame's buffers in the same run, start-up time, peak memory.
 #include "app/events.h"
 #include "app/shell.h"
+#include "bench/textures.h"
 #include "render/columns.h"
 #include "render/depth.h"
 #include "render/frame.h"
@@ -43,27 +44,6 @@ using BENCH_CLOCK = std::chrono::steady_clock;
 std::string BENCH_DIR; // working directory with sprites/ holding synthetic 128 x 128 BMPs
 std::string BENCH_SELF;
 
-// A 128 x 128 brick texture in the letter's own colours, with per-texel noise, so that
-// every texel read matters and neighbouring columns differ.
-TTEXTURE BENCH_TEXTURE(int letter) {
-    TTEXTURE t{};
-    t.W = TEX_SIZE;
-    t.H = TEX_SIZE;
-    const uint32_t base = 0x402010u + static_cast<uint32_t>(letter) * 0x050709u;
-    for (int x = 0; x < TEX_SIZE; ++x) {
-        for (int y = 0; y < TEX_SIZE; ++y) {
-            uint32_t h = static_cast<uint32_t>(x) * 73856093u ^
-                         static_cast<uint32_t>(y) * 19349663u ^
-                         static_cast<uint32_t>(letter) * 83492791u;
-            h ^= h >> 13;
-            const bool mortar = y % 16 == 0 || (x + (y / 16 % 2) * 16) % 32 == 0;
-            const uint32_t noise = (h & 0x1F) * 0x010101u;
-            t.PIX[x][y] = mortar ? 0x808080u + noise : (base + noise) & 0xFFFFFFu;
-        }
-    }
-    return t;
-}
-
 // Writes the synthetic textures as 24-bit BMP files into dir/sprites.
 void BENCH_WRITESPRITES(const std::string& dir) {
     const std::string sprites = dir + "/sprites";
@@ -99,10 +79,7 @@ void BENCH_START() {
     dup2(saved, 1);
     close(null);
     close(saved);
-    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
-        SPR_WT[0][letter] = BENCH_TEXTURE(letter);
-        DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
-    }
+    BENCH_FILLBANK();
     started = true;
 }
 
