@@ -235,6 +235,51 @@ TEST_F(Rays, OpenedBorderCellsInEveryMarch) {
     EXPECT_GT(through, 1000);
 }
 
+// The clearance table against its meaning, on a grid of random walls with border cells
+// opened: an entry's K is the largest (up to RC_SKIPMAX) such that every cell
+// (x + i * stepX, y + j * stepY) with 1 <= i + j <= K lies inside the grid and is open;
+// RC_WALLBIT marks the walls, and the park entry is open with the largest clearance.
+TEST_F(Rays, TheClearanceTableHoldsOnlyOpenCellsInsideTheGrid) {
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int x = 0; x < MAP_SIZE; ++x) {
+        for (int y = 0; y < MAP_SIZE; ++y) {
+            if ((next() >> 8) % 8 == 0) MAP_CGRID[x][y] = MAP_BWALLS[MAP_CGRID[x][y]] ? ' ' : 'Q';
+        }
+    }
+    // Long runs of the border opened too, and the interior left open near them.
+    for (int i = 10; i < 50; ++i) {
+        MAP_CGRID[0][i] = MAP_CGRID[MAP_SIZE - 1][i] = MAP_CGRID[i][0] =
+            MAP_CGRID[i][MAP_SIZE - 1] = ' ';
+    }
+    RC_GRIDFLAGS();
+    const auto open = [](int x, int y) {
+        return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE && !MAP_BWALLS[MAP_CGRID[x][y]];
+    };
+    for (bool negX : {false, true}) {
+        for (bool negY : {false, true}) {
+            const int sx = negX ? -1 : 1, sy = negY ? -1 : 1;
+            for (int x = 0; x < MAP_SIZE; ++x) {
+                for (int y = 0; y < MAP_SIZE; ++y) {
+                    const uint8_t entry =
+                        RC_CLEAR[RC_QUADRANT(negX, negY) * RC_PLANE + x * MAP_SIZE + y];
+                    ASSERT_EQ((entry & RC_WALLBIT) != 0, !open(x, y)) << x << ", " << y;
+                    // The layers i + j = 1, 2, ... that are all open and inside.
+                    int clear = 0;
+                    for (bool all = true; all && clear < RC_SKIPMAX;) {
+                        for (int i = 0; i <= clear + 1; ++i)
+                            all = all && open(x + i * sx, y + (clear + 1 - i) * sy);
+                        clear += all;
+                    }
+                    ASSERT_EQ(entry & ~RC_WALLBIT, clear)
+                        << x << ", " << y << " quadrant " << RC_QUADRANT(negX, negY);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(RC_CLEAR[RC_CLEARPARK], RC_SKIPMAX);
+}
+
 #ifndef NDEBUG
 // Debug builds count the AVX2 march's skips: over a sweep of poses, the rays of each
 // quadrant take every skip length from 0 (a step tested at once) to RC_SKIPMAX.
