@@ -96,6 +96,16 @@ uint8_t RC_CLEAR[RC_CLEARPARK + 1];
 long RC_SKIPS[4][RC_SKIPMAX + 1];
 #endif
 
+const float* RC_CAMERAXS() {
+    static const auto cameraX = [] {
+        std::array<float, RC_COLUMNS> x{};
+        x[0] = -1.0f;
+        for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
+        return x;
+    }();
+    return cameraX.data();
+}
+
 void RC_GRIDFLAGS() {
     if (RC_WALLSMADE && std::memcmp(RC_WALLSOF, MAP_CGRID, sizeof RC_WALLSOF) == 0) return;
     std::memcpy(RC_WALLSOF, MAP_CGRID, sizeof RC_WALLSOF);
@@ -249,13 +259,7 @@ void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
 void RC_CASTALL() {
     RC_GRIDFLAGS();
     CAM_PLANE();
-    // Each column's cameraX: -1, then 0.005 added column by column.
-    static const auto cameraX = [] {
-        std::array<float, RC_COLUMNS> x{};
-        x[0] = -1.0f;
-        for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
-        return x;
-    }();
+    const float* const cameraX = RC_CAMERAXS();
     // Aiming, marching and landing run as three passes over the frame, so that the
     // branch-free arithmetic of many rays overlaps instead of waiting on the marches.
     static_assert(RC_COLUMNS % 8 == 0);

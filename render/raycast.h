@@ -61,6 +61,10 @@ constexpr int RC_QUADRANT(bool negX, bool negY) {
     return (negX ? 2 : 0) + (negY ? 1 : 0);
 }
 
+// Each column's cameraX, column 0 first: -1, then 0.005 added column by column, as the
+// reference accumulates it.
+const float* RC_CAMERAXS();
+
 // Rebuilds the marches' wall flags and the clearance table if the grid differs from the
 // one they were made from. Each march calls it first.
 void RC_GRIDFLAGS();

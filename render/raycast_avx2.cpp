@@ -1,5 +1,5 @@
-// The AVX2 ray march: eight rays to a register, each lane exactly the one-ray loop of
-// RC_CAST, testing the grid only where the clearance table says a wall may be near.
+// The AVX2 ray march: eight rays to a register, each lane exactly RC_CAST's loop, testing the
+// grid only where the clearance table says a wall may be near. Built for x86-64 only.
 #include "render/raycast.h"
 
 #if defined(__x86_64__)
@@ -8,7 +8,6 @@
 #include "world/map.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +15,9 @@
 
 namespace {
 
+// The functions here are compiled for AVX2 one by one, so that nothing inline from a shared
+// header is compiled for it (and picked by the linker for every processor); they run only
+// where the processor has AVX2 (COL_VARIANTS).
 #define RC_AVX2 __attribute__((target("avx2")))
 
 // Eight rays in flight, lane l for column c0 + l.
@@ -33,6 +35,7 @@ struct RC_EIGHT {
     __m256i hitCell, side;
 };
 
+// SQRT3 of eight lanes, by its operations in its order.
 [[gnu::always_inline]] inline RC_AVX2 __m256 RC_SQRT3X8(__m256 x) {
     const __m256 half = _mm256_mul_ps(_mm256_set1_ps(0.5f), x);
     const __m256i i = _mm256_sub_epi32(_mm256_set1_epi32(0x5F3759DF),
@@ -48,6 +51,12 @@ struct RC_EIGHT {
     return _mm256_blendv_ps(b, a, mask);
 }
 
+// The first index of each lane's quadrant plane in RC_CLEAR (RC_QUADRANT).
+[[gnu::always_inline]] inline RC_AVX2 __m256i RC_PLANES8(const RC_EIGHT& e) {
+    return _mm256_or_si256(_mm256_and_si256(e.negX, _mm256_set1_epi32(2 * RC_PLANE)),
+                           _mm256_and_si256(e.negY, _mm256_set1_epi32(RC_PLANE)));
+}
+
 // Aims the rays of the eight columns at cameraX[0 ... 7], the operations of RC_CAST in
 // its order: the directions (a zero component made 0.00001), the ray lengths between grid
 // lines and to the first grid lines, and each lane's first index in its quadrant's plane.
@@ -56,8 +65,9 @@ RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     const float posY = CAM_Y;
     const int32_t mapX0 = static_cast<int8_t>(static_cast<int>(posX));
     const int32_t mapY0 = static_cast<int8_t>(static_cast<int>(posY));
-    // The march trusts the clearance table and the wall flags, so the camera's cell must
-    // lie inside the border walls for every ray to stop before leaving the grid.
+    // The march checks only that each index lies in RC_CLEAR, and the clearance table never
+    // carries a ray past a wall: the camera's cell must lie inside the border walls (the
+    // frame step keeps the camera in the open interior) for every ray to stop in the grid.
     assert(mapX0 >= 1 && mapX0 < MAP_SIZE - 1 && mapY0 >= 1 && mapY0 < MAP_SIZE - 1);
     const __m256 cx = _mm256_loadu_ps(cameraX);
     const __m256 zero = _mm256_setzero_ps();
@@ -92,9 +102,7 @@ RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     e.stepLenX = deltaDistX;
     e.stepLenY = deltaDistY;
     // The plane of quadrant 2 * negX + negY (RC_QUADRANT).
-    const __m256i plane = _mm256_or_si256(_mm256_and_si256(e.negX, _mm256_set1_epi32(2 * RC_PLANE)),
-                                          _mm256_and_si256(e.negY, _mm256_set1_epi32(RC_PLANE)));
-    e.cell = _mm256_add_epi32(plane, _mm256_set1_epi32(mapX0 * MAP_SIZE + mapY0));
+    e.cell = _mm256_add_epi32(RC_PLANES8(e), _mm256_set1_epi32(mapX0 * MAP_SIZE + mapY0));
     e.cellStepX =
         _mm256_blendv_epi8(_mm256_set1_epi32(MAP_SIZE), _mm256_set1_epi32(-MAP_SIZE), e.negX);
     e.cellStepY = _mm256_or_si256(e.negY, _mm256_set1_epi32(1));
@@ -102,7 +110,8 @@ RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     e.side = _mm256_setzero_si256();
 }
 
-// What a step changes: the side distances and the cell index.
+// What a step changes: the side distances and the cell index. The march keeps them in a
+// RC_CARRY of its own, in registers, and reads the rest from the group's RC_EIGHT.
 struct RC_CARRY {
     __m256 sideDistX, sideDistY;
     __m256i cell;
@@ -112,8 +121,6 @@ struct RC_CARRY {
 // lane goes one cell in x where sideDistX < sideDistY (the strict comparison of the
 // one-ray loop, so a tie goes in y) and adds that axis's length, else the same in y. A
 // parked lane adds +0 and zero cell steps, which change nothing. Returns the x mask.
-// The march keeps what changes at every step in a RC_CARRY of its own, in registers, and
-// reads the rest from the group's RC_EIGHT.
 [[gnu::always_inline]] inline RC_AVX2 __m256 RC_STEP8(RC_CARRY& c, const RC_EIGHT& e) {
     const __m256 inX = _mm256_cmp_ps(c.sideDistX, c.sideDistY, _CMP_LT_OQ);
     c.sideDistX = _mm256_add_ps(c.sideDistX, _mm256_and_ps(e.stepLenX, inX));
@@ -222,9 +229,7 @@ template <int G> RC_AVX2 void RC_MARCH(RC_EIGHT* e) {
 RC_AVX2 void RC_LAND8(const RC_EIGHT& e, RC_RAY* out) {
     const __m256 posX = _mm256_set1_ps(CAM_X);
     const __m256 posY = _mm256_set1_ps(CAM_Y);
-    const __m256i plane = _mm256_or_si256(_mm256_and_si256(e.negX, _mm256_set1_epi32(2 * RC_PLANE)),
-                                          _mm256_and_si256(e.negY, _mm256_set1_epi32(RC_PLANE)));
-    const __m256i hit = _mm256_sub_epi32(e.hitCell, plane);
+    const __m256i hit = _mm256_sub_epi32(e.hitCell, RC_PLANES8(e));
     // The cell's x and y from its flat index: the division of two exact small whole
     // numbers, correctly rounded, never reaches the next whole number.
     const __m256i mapX = _mm256_cvttps_epi32(
@@ -269,18 +274,14 @@ constexpr int RC_GROUPS = 2;
 RC_AVX2 void RC_CASTALL_AVX2() {
     RC_GRIDFLAGS();
     CAM_PLANE();
-    // Each column's cameraX: -1, then 0.005 added column by column.
-    static const auto cameraX = [] {
-        std::array<float, RC_COLUMNS> x{};
-        x[0] = -1.0f;
-        for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
-        return x;
-    }();
+    const float* const cameraX = RC_CAMERAXS();
     static_assert(RC_COLUMNS % (8 * RC_GROUPS) == 0);
     RC_EIGHT eight[RC_COLUMNS / 8];
     for (int g = 0; g < RC_COLUMNS / 8; ++g) RC_AIM8(&cameraX[8 * g], eight[g]);
     for (int g = 0; g < RC_COLUMNS / 8; g += RC_GROUPS) RC_MARCH<RC_GROUPS>(&eight[g]);
     for (int g = 0; g < RC_COLUMNS / 8; ++g) RC_LAND8(eight[g], &RC_RAYS[8 * g]);
 }
+
+#undef RC_AVX2
 
 #endif
