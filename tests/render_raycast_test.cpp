@@ -236,13 +236,15 @@ TEST_F(Rays, OpenedBorderCellsInEveryMarch) {
 }
 
 // The clearance table against its meaning, on a grid of random walls with border cells
-// opened: an entry's K is the largest (up to RC_SKIPMAX) such that every cell
-// (x + i * stepX, y + j * stepY) with 1 <= i + j <= K lies inside the grid and is open;
-// RC_WALLBIT marks the walls, and the park entry is open with the largest clearance.
+// opened, and every entry at the cap counted: an entry's K is the largest (up to RC_SKIPMAX) such
+// that every cell (x + i * stepX, y + j * stepY) with 1 <= i + j <= K lies inside the grid and is
+// open; RC_WALLBIT marks the walls, and the park entry is open with the largest clearance.
 TEST_F(Rays, TheClearanceTableHoldsOnlyOpenCellsInsideTheGrid) {
+    // Random walls in the half x < 33 (short clearances); the other half keeps the map's
+    // open interior (clearances up to the cap).
     uint32_t seed = 99;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (int x = 0; x < MAP_SIZE; ++x) {
+    for (int x = 0; x < 33; ++x) {
         for (int y = 0; y < MAP_SIZE; ++y) {
             if ((next() >> 8) % 8 == 0) MAP_CGRID[x][y] = MAP_BWALLS[MAP_CGRID[x][y]] ? ' ' : 'Q';
         }
@@ -253,6 +255,7 @@ TEST_F(Rays, TheClearanceTableHoldsOnlyOpenCellsInsideTheGrid) {
             MAP_CGRID[i][MAP_SIZE - 1] = ' ';
     }
     RC_GRIDFLAGS();
+    int capped = 0;
     const auto open = [](int x, int y) {
         return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE && !MAP_BWALLS[MAP_CGRID[x][y]];
     };
@@ -271,12 +274,14 @@ TEST_F(Rays, TheClearanceTableHoldsOnlyOpenCellsInsideTheGrid) {
                             all = all && open(x + i * sx, y + (clear + 1 - i) * sy);
                         clear += all;
                     }
+                    capped += clear == RC_SKIPMAX;
                     ASSERT_EQ(entry & ~RC_WALLBIT, clear)
                         << x << ", " << y << " quadrant " << RC_QUADRANT(negX, negY);
                 }
             }
         }
     }
+    EXPECT_GT(capped, 1000);
     EXPECT_EQ(RC_CLEAR[RC_CLEARPARK], RC_SKIPMAX);
 }
 
