@@ -20,8 +20,10 @@ bool COL_HASAVX2() {
 }
 
 #if defined(__x86_64__)
+constexpr RC_MARCHFN COL_AVX2MARCH = RC_CASTALL_AVX2;
 constexpr COL_TILEFN COL_AVX2TILE = COL_TILE_AVX2;
 #else
+constexpr RC_MARCHFN COL_AVX2MARCH = nullptr;
 constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 #endif
 
@@ -30,7 +32,7 @@ constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
     {"reference", nullptr, nullptr, nullptr, nullptr, true},
     {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
-    {"avx2", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_AVX2TILE, COL_HASAVX2()},
+    {"avx2", COL_AVX2MARCH, COL_PLANALL, ZB_ALL, COL_AVX2TILE, COL_HASAVX2()},
 };
 
 COL_KIND COL_PICKED = [] {

@@ -159,13 +159,6 @@ void POISON() {
     std::memset(ZBUFFER, 0x5A, sizeof ZBUFFER);
 }
 
-bool SAME_RAY(const RC_RAY& a, const RC_RAY& b) {
-    return a.hit == b.hit && a.mapX == b.mapX && a.mapY == b.mapY && a.side == b.side &&
-           std::bit_cast<uint32_t>(a.perpDist) == std::bit_cast<uint32_t>(b.perpDist) &&
-           std::bit_cast<uint32_t>(a.rayDirX) == std::bit_cast<uint32_t>(b.rayDirX) &&
-           std::bit_cast<uint32_t>(a.rayDirY) == std::bit_cast<uint32_t>(b.rayDirY);
-}
-
 // Compares the surface and ZBUFFER with the reference; describes the first difference.
 std::string DIFFER(const REF_FRAME& f) {
     for (int r = 0; r < COL_HEIGHT; ++r) {
@@ -226,7 +219,8 @@ class PerfDifferential : public ::testing::Test {
                         std::to_string(ref.mdw);
             }
             for (int c = 0; c < COL_WIDTH && fault.empty() && v.tile != nullptr; ++c) {
-                if (!SAME_RAY(RC_RAYS[c], ref.ray[c])) fault = "ray of column " + std::to_string(c);
+                if (!TEST_SAMERAY(RC_RAYS[c], ref.ray[c]))
+                    fault = "ray of column " + std::to_string(c);
             }
             if (fault.empty()) fault = DIFFER(ref);
             if (fault.empty() && also) fault = also();
