@@ -22,7 +22,9 @@ bool COL_HASAVX2() {
 #if defined(__x86_64__)
 constexpr COL_TILEFN COL_AVX2TILE = COL_TILE_AVX2;
 constexpr ZB_DEPTHFN COL_AVX2DEPTH = ZB_ALL_AVX2;
+constexpr COL_PLANFN COL_AVX2PLAN = COL_PLANALL_AVX2;
 #else
+constexpr COL_PLANFN COL_AVX2PLAN = nullptr;
 constexpr ZB_DEPTHFN COL_AVX2DEPTH = nullptr;
 constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 #endif
@@ -32,7 +34,7 @@ constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
     {"reference", nullptr, nullptr, nullptr, nullptr, true},
     {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
-    {"avx2", RC_CASTALL, COL_PLANALL, COL_AVX2DEPTH, COL_AVX2TILE, COL_HASAVX2()},
+    {"avx2", RC_CASTALL, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX2TILE, COL_HASAVX2()},
 };
 
 COL_KIND COL_PICKED = [] {
