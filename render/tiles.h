@@ -46,10 +46,6 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
 // per row, a whole cache line where the surface's rows start on one.
 void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
 
-// Wall rows [from, to) of the eight columns from c0, all in their wall run there, row by
-// row with a texel load per pixel; each column adds its step once per row, in order.
-void COL_WALLROWS8(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span);
-
 // Asks ahead for the texture rows that the next rows wall rows of the columns span[0 ...
 // columns - 1] read: where walls are far, a column's rows lie several texels apart and
 // every one is a new cache line.
