@@ -24,6 +24,24 @@ void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int flo
 // The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
 
+// The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
+// the band where some columns are still ceiling, the rows of wall in all sixteen and the
+// band where some are already floor. Debug builds count the rows drawn each way in
+// COL_AVX2ROWS (written only by the AVX2 tile), so that a test can show its poses reach
+// every one.
+enum COL_AVX2PATH {
+    COL_PAIRSWALL,
+    COL_PAIRSCEIL,
+    COL_PAIRSFLOOR,
+    COL_TEXELSWALL,
+    COL_TEXELSCEIL,
+    COL_TEXELSFLOOR,
+    COL_AVX2PATHS
+};
+#ifndef NDEBUG
+extern uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
+#endif
+
 // Where the runs of adjacent columns start and end: the first and last row where a ceiling
 // ends, and where a wall ends.
 struct COL_BOUNDS {

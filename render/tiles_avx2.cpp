@@ -2,6 +2,10 @@
 // one whole 64-byte line of a row per row. Built only for x86-64; run only with AVX2.
 #include "render/tiles.h"
 
+#ifndef NDEBUG
+uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
+#endif
+
 #if defined(__x86_64__)
 
 #include "world/map.h"
@@ -137,6 +141,19 @@ __attribute__((target("avx2"))) void COL_STOREOCTS(const COL_OCTS& q, COL_SPAN* 
 // the flat colour and add +0 to texPos, which leaves it as it is.
 enum COL_RUNS { COL_ALLWALL, COL_CEILBAND, COL_FLOORBAND };
 
+// Counts rows [from, to) of runs as drawn through texel pairs (pairs) or texel loads, in
+// debug builds.
+[[gnu::always_inline]] inline void COL_COUNTROWS([[maybe_unused]] COL_RUNS runs,
+                                                 [[maybe_unused]] bool pairs,
+                                                 [[maybe_unused]] int from,
+                                                 [[maybe_unused]] int to) {
+#ifndef NDEBUG
+    constexpr COL_AVX2PATH path[2][3] = {{COL_TEXELSWALL, COL_TEXELSCEIL, COL_TEXELSFLOOR},
+                                         {COL_PAIRSWALL, COL_PAIRSCEIL, COL_PAIRSFLOOR}};
+    if (to > from) COL_AVX2ROWS[path[pairs][runs]] += static_cast<uint64_t>(to - from);
+#endif
+}
+
 template <COL_RUNS RUNS>
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i
 COL_INWALL(const COL_OCTS& q, int o, __m256i row) {
@@ -151,6 +168,7 @@ COL_INWALL(const COL_OCTS& q, int o, __m256i row) {
 template <COL_RUNS RUNS>
 __attribute__((target("avx2"))) void COL_WALLPAIRS16(SYS_ROWS s, int c0, int from, int to,
                                                      COL_OCTS& q, int rows) {
+    COL_COUNTROWS(RUNS, true, from, to);
     const __m256i flat =
         _mm256_set1_epi32(static_cast<int>(RUNS == COL_CEILBAND ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
@@ -189,6 +207,7 @@ __attribute__((target("avx2"))) void COL_WALLPAIRS16(SYS_ROWS s, int c0, int fro
 template <COL_RUNS RUNS>
 __attribute__((target("avx2"))) void COL_WALLROWS16(SYS_ROWS s, int c0, int from, int to,
                                                     COL_OCTS& q) {
+    COL_COUNTROWS(RUNS, false, from, to);
     const __m256i flat =
         _mm256_set1_epi32(static_cast<int>(RUNS == COL_CEILBAND ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
