@@ -53,8 +53,9 @@ struct COL_RAYS8 {
     __m256 perpDist, rayDirX, rayDirY;
 };
 
-// The four fields of rays[0 ... 7] after each one's first word, lane k for ray k: rays k
-// and k + 4 share a 16-byte load pair, then a 4 x 4 transpose within each half.
+// The fields of rays[0 ... 7], lane k for ray k: the four after each ray's first word
+// through 16-byte loads, rays k and k + 4 in the two halves of a register, then a 4 x 4
+// transpose within each half; the first word (hit, mapX, mapY and a pad byte) the same way.
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) COL_RAYS8
 COL_LOADRAYS8(const RC_RAY* rays) {
     __m256 r[4];
@@ -126,6 +127,10 @@ __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAY* rays, float 
         sizes[t] = tex.W | tex.H << 8;
     }
     for (int c = 0; c < COL_WIDTH; c += COL_OCT) {
+        for ([[maybe_unused]] int k = 0; k < COL_OCT; ++k) {
+            assert(rays[c + k].hit == '[' || (rays[c + k].hit >= 'A' && rays[c + k].hit <= 'Z'));
+            assert(rays[c + k].side == 0 || rays[c + k].side == 1);
+        }
         const COL_RAYS8 ray = COL_LOADRAYS8(rays + c);
         // The texture of each lane (the first for the void block): its first word in the
         // bank and its size.
@@ -136,6 +141,8 @@ __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAY* rays, float 
                                      _mm256_sub_epi32(hit, _mm256_set1_epi32('A'))));
         const __m256i word =
             _mm256_add_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(COL_TEXWORDS)), one);
+        // One gather from a table of 208 bytes: it measured faster than eight lookups of
+        // the textures one by one with their lanes put in singly.
         const __m256i wh = _mm256_i32gather_epi32(sizes, t, 4);
         const __m256i W = _mm256_and_si256(wh, _mm256_set1_epi32(0xFF));
         const __m256i H = _mm256_srli_epi32(wh, 8);
