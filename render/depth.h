@@ -27,3 +27,7 @@ using ZB_DEPTHFN = void (*)(const RC_RAY* rays);
 
 // The frame's depths one column at a time through ZB_COLUMN.
 void ZB_ALL(const RC_RAY* rays);
+
+// The same depths with AVX2, the buffer as one run of aligned 32-byte stores. Only where the
+// processor has AVX2.
+void ZB_ALL_AVX2(const RC_RAY* rays);

@@ -40,6 +40,9 @@ using COL_PLANFN = void (*)(const RC_RAY* rays, float posX, float posY, COL_SPAN
 // The columns planned one at a time through COL_PLAN.
 void COL_PLANALL(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
 
+// The same plans with AVX2, eight columns at a time. Only where the processor has AVX2.
+void COL_PLANALL_AVX2(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+
 // The texture row a wall row at texPos shows, in a texture of H rows.
 //
 // texPos starts at 0 or above and only grows, so only the last row can need the clamp.
