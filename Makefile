@@ -1,10 +1,11 @@
 # Thin wrapper over the CMake presets. Each target installs and builds only what it needs:
 # `make run` the viewer, `make test` the tests, `make bench` the benchmark, `make check`
-# the sanitizer, fuzzing and valgrind runs, `make install` and `make package` the viewer.
+# the sanitizer, fuzzing and valgrind runs, `make web` and `make bench-web` the web build and
+# its benchmark, `make install` and `make package` the viewer.
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench check web install package
+.PHONY: all run test bench check web bench-web install package
 
 all: run
 
@@ -53,6 +54,14 @@ web:
 	@scripts/install-deps web
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
+
+# The web frame step in node, built twice by the web preset (with WebAssembly SIMD, as the
+# page runs it, and without), against a fill of the frame's buffers in the same run.
+bench-web:
+	@scripts/install-deps bench-web
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS) --target gridcaster_webbench_simd gridcaster_webbench_scalar
+	node bench/web_bench.js build-web
 
 # The viewer, its textures, README and licence under PREFIX (bin/, share/gridcaster/sprites/,
 # share/doc/gridcaster/); DESTDIR=... stages them below another root, as for packaging.

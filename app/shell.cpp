@@ -6,8 +6,8 @@
 #include "app/events.h"
 #include "app/signals.h"
 #include "textures/bank.h"
-#include "world/camera.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,16 +2,23 @@
 // against a memset of the frame's buffers in the same run, start-up time, peak memory.
 #include "app/events.h"
 #include "app/shell.h"
+#include "bench/textures.h"
+#include "render/columns.h"
 #include "render/depth.h"
 #include "render/frame.h"
 #include "render/raycast.h"
 #include "textures/bank.h"
 #include "world/camera.h"
+#include "world/map.h"
+#include "world/step.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,27 +43,6 @@ using BENCH_CLOCK = std::chrono::steady_clock;
 
 std::string BENCH_DIR; // working directory with sprites/ holding synthetic 128 x 128 BMPs
 std::string BENCH_SELF;
-
-// A 128 x 128 brick texture in the letter's own colours, with per-texel noise, so that
-// every texel read matters and neighbouring columns differ.
-TTEXTURE BENCH_TEXTURE(int letter) {
-    TTEXTURE t{};
-    t.W = TEX_SIZE;
-    t.H = TEX_SIZE;
-    const uint32_t base = 0x402010u + static_cast<uint32_t>(letter) * 0x050709u;
-    for (int x = 0; x < TEX_SIZE; ++x) {
-        for (int y = 0; y < TEX_SIZE; ++y) {
-            uint32_t h = static_cast<uint32_t>(x) * 73856093u ^
-                         static_cast<uint32_t>(y) * 19349663u ^
-                         static_cast<uint32_t>(letter) * 83492791u;
-            h ^= h >> 13;
-            const bool mortar = y % 16 == 0 || (x + (y / 16 % 2) * 16) % 32 == 0;
-            const uint32_t noise = (h & 0x1F) * 0x010101u;
-            t.PIX[x][y] = mortar ? 0x808080u + noise : (base + noise) & 0xFFFFFFu;
-        }
-    }
-    return t;
-}
 
 // Writes the synthetic textures as 24-bit BMP files into dir/sprites.
 void BENCH_WRITESPRITES(const std::string& dir) {
@@ -93,10 +79,7 @@ void BENCH_START() {
     dup2(saved, 1);
     close(null);
     close(saved);
-    for (int letter = 0; letter < SPR_LETTERS; ++letter) {
-        SPR_WT[0][letter] = BENCH_TEXTURE(letter);
-        DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
-    }
+    BENCH_FILLBANK();
     started = true;
 }
 
@@ -176,6 +159,78 @@ BENCHMARK_CAPTURE(BM_FRAME, wall_cell, 10.5f, 15.5f, true)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The parts of the frame through the picked variant at the same poses, each against the
+// fill: per iteration one camera step and the fill, then the whole frame (DRAW_RC) and
+// its parts one after another (the march, the depth buffer, the plans, the flat fills and
+// the tiles), which of the two goes first alternating from iteration to iteration.
+// Reports the median fill (fill_us) and per part the median of its time over the median
+// fill: part_rays, part_depth, part_plan, part_flats, part_walls, and frame for the whole.
+void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
+    BENCH_POSE(x, y, turning);
+    const COL_VARIANT& v = COL_VARIANTS[COL_PICKED];
+    if (v.tile == nullptr) {
+        state.SkipWithError("the picked variant draws column by column: it has no parts");
+        return;
+    }
+    enum { RAYS, DEPTH, PLAN, FLATS, WALLS, FRAME, PARTS };
+    static const char* const names[PARTS] = {"part_rays",  "part_depth", "part_plan",
+                                             "part_flats", "part_walls", "frame"};
+    std::vector<double> times[PARTS], fills;
+    bool wholeFirst = false;
+    for (auto _ : state) {
+        CAM_STEP();
+        auto t = BENCH_CLOCK::now();
+        BENCH_FILL();
+        // Each part's time from the last mark to now, the mark moved to now.
+        const auto lap = [&t](std::vector<double>& into) {
+            benchmark::ClobberMemory();
+            const auto now = BENCH_CLOCK::now();
+            into.push_back(BENCH_SECONDS(t, now));
+            t = now;
+        };
+        lap(fills);
+        for (int pass = 0; pass < 2; ++pass) {
+            if ((pass == 0) == wholeFirst) {
+                DRAW_RC();
+                lap(times[FRAME]);
+                continue;
+            }
+            v.march();
+            lap(times[RAYS]);
+            v.depth(RC_RAYS);
+            lap(times[DEPTH]);
+            v.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
+            lap(times[PLAN]);
+            COL_BOUNDS tiles[COL_TILES_N];
+            COL_FLATS(COL_SPANS, tiles);
+            lap(times[FLATS]);
+            COL_TILES(COL_SPANS, tiles, v.tile);
+            lap(times[WALLS]);
+        }
+        wholeFirst = !wholeFirst;
+    }
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    const double fill = BENCH_PERCENTILE(fills, 50);
+    state.counters["fill_us"] = 1e6 * fill;
+    for (int p = 0; p < PARTS; ++p) {
+        state.counters[names[p]] = fill > 0 ? BENCH_PERCENTILE(times[p], 50) / fill : 0;
+    }
+}
+BENCHMARK_CAPTURE(BM_PARTS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PARTS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PARTS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PARTS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+
+// The frame step against the distance d to the wall straight ahead, the work growing with
+// it: the camera at (65 - d, 40.5), standing still, facing +x, towards the west face of
+// the east border (x = 65), across a row that is open from border to border. Registered
+// in main as SWEEP/ahead_<d>.
+constexpr float BENCH_AHEAD[] = {0.25f, 1, 8, 32, 63};
+
+void BM_SWEEP(benchmark::State& state, float d) {
+    BM_FRAME(state, static_cast<float>(MAP_SIZE - 1) - d, 40.5f, false);
+}
+
 // Every way of drawing the frame that the processor runs, at the same poses: per
 // iteration one camera step, then the fill and each variant drawing that same frame in
 // turn, the order rotating from iteration to iteration so that none always follows
@@ -227,22 +282,6 @@ BENCHMARK_CAPTURE(BM_VARIANTS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicro
 BENCHMARK_CAPTURE(BM_VARIANTS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_VARIANTS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_VARIANTS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
-
-// The ray half of the frame alone (RC_CASTALL), at the same poses, to show how the
-// frame's time splits between the rays and the drawing.
-void BM_RAYS(benchmark::State& state, float x, float y, bool turning) {
-    BENCH_POSE(x, y, turning);
-    for (auto _ : state) {
-        CAM_STEP();
-        RC_CASTALL();
-        benchmark::ClobberMemory();
-    }
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-}
-BENCHMARK_CAPTURE(BM_RAYS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RAYS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RAYS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RAYS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
 
 double BENCH_NOW() {
     timespec ts;
@@ -329,6 +368,46 @@ int BENCH_CHILD(int fd) {
     return ok ? 0 : 1;
 }
 
+// The processor in words: its model name, family and model (in decimal, as /proc/cpuinfo
+// gives them), its vector extensions AVX2 and AVX-512 (the foundation, AVX512F) where the
+// system lets programs use them, and the drawing variant picked for it. How far the frame
+// stays above the fill depends on the processor: on how fast it fills memory above all.
+std::string BENCH_PROCESSOR() {
+#if defined(__x86_64__)
+    unsigned regs[12] = {};
+    std::string name;
+    if (__get_cpuid(0x80000000, &regs[0], &regs[1], &regs[2], &regs[3]) && regs[0] >= 0x80000004) {
+        for (unsigned leaf = 0; leaf < 3; ++leaf) {
+            __get_cpuid(0x80000002 + leaf, &regs[4 * leaf], &regs[4 * leaf + 1],
+                        &regs[4 * leaf + 2], &regs[4 * leaf + 3]);
+            name.append(reinterpret_cast<const char*>(&regs[4 * leaf]), 16);
+        }
+        name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+        name.erase(0, name.find_first_not_of(' '));
+    }
+    if (name.empty()) name = "a processor with no model name";
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __get_cpuid(1, &eax, &ebx, &ecx, &edx);
+    // The extended family and model count where the base family is 15 (and, for the model,
+    // 6), as the processors' manuals say.
+    const unsigned baseFamily = (eax >> 8) & 0xF, baseModel = (eax >> 4) & 0xF;
+    const unsigned family = baseFamily == 0xF ? baseFamily + ((eax >> 20) & 0xFF) : baseFamily;
+    const unsigned model =
+        baseFamily == 0xF || baseFamily == 6 ? baseModel + (((eax >> 16) & 0xF) << 4) : baseModel;
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    const bool avx512 = __builtin_cpu_supports("avx512f") != 0;
+    const std::string vectors = avx2 && avx512 ? "AVX2 and AVX-512"
+                                : avx2         ? "AVX2, no AVX-512"
+                                : avx512       ? "AVX-512, no AVX2"
+                                               : "neither AVX2 nor AVX-512";
+    return name + ", family " + std::to_string(family) + " model " + std::to_string(model) + ", " +
+           vectors + ", drawn with " + COL_VARIANTS[COL_PICKED].name;
+#else
+    return std::string("not x86-64, drawn with ") + COL_VARIANTS[COL_PICKED].name;
+#endif
+}
+
 // A figure to three significant digits, or two decimals below 10; whole numbers as they
 // are.
 std::string BENCH_FIGURE(double v) {
@@ -377,6 +456,7 @@ class BENCH_REPORTER : public benchmark::BenchmarkReporter {
             for (const double load : cpu.load_avg) line += " " + BENCH_FIGURE(load);
         }
         BENCH_PRINT(out, line);
+        BENCH_PRINT(out, "frame bench: " + BENCH_PROCESSOR());
         if (!cpu.caches.empty()) {
             line = "frame bench: caches";
             for (const auto& cache : cpu.caches) {
@@ -498,7 +578,14 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("--benchmark_format=", 0) == 0) console = arg == "--benchmark_format=console";
     }
+    for (const float d : BENCH_AHEAD) {
+        const std::string name = "BM_SWEEP/ahead_" + BENCH_FIGURE(d);
+        benchmark::RegisterBenchmark(name.c_str(), BM_SWEEP, d)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("processor", BENCH_PROCESSOR());
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     BENCH_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);

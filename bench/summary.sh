@@ -1,28 +1,40 @@
 #!/bin/bash
-# The closing summary of `make bench`: each pose's frame step against the fill and the 4x
-# goal, each drawing variant against the fill and the next simpler one, start-up time and
-# peak memory from the frame benchmark's JSON output, and the windowed figures of both
-# presentations from the window benchmark's results file.
+# The closing summary of `make bench`: the processor; each pose's frame step against the
+# fill and the 3x goal, each drawing variant against the fill and the next simpler one,
+# start-up time and peak memory, from the frame benchmark's JSON output; the frame's cost
+# against the distance to the wall ahead; the frame's parts per pose against the fill; and
+# the windowed figures of both presentations from the window benchmark's results file.
 # Usage: bench/summary.sh FRAME-JSON WINDOW-RESULTS
 set -euo pipefail
 frame_json=$1
 window=$2
 
-# The rows of the table being built, one "measure<TAB>figure<TAB>goal" each.
+# The rows of the table being built, their cells separated by tabs: "measure<TAB>figure<TAB>
+# goal" each, unless the table names other columns.
 rows=()
 row() {
-    rows+=("$1"$'\t'"$2"$'\t'"$3")
+    local IFS=$'\t'
+    rows+=("$*")
 }
 
-# table TITLE: prints TITLE and the rows gathered, each column as wide as its widest cell,
-# then starts a new table.
+# table TITLE [COLUMN...]: prints TITLE and the rows gathered under a header of the columns
+# named (measure, figure and goal if none), each column as wide as its widest cell, then
+# starts a new table.
 table() {
+    local title=$1 header rule
+    shift
+    [ "$#" -gt 0 ] || set -- measure figure goal
+    header=$(IFS=$'\t' && echo "$*")
+    rule=$(printf -- '---\t%.0s' "$@")
     echo
-    echo "$1"
-    printf '%s\n' "measure"$'\t'"figure"$'\t'"goal" "---"$'\t'"---"$'\t'"---" "${rows[@]}" | awk -F '\t' '
-        { for (i = 1; i <= 3; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
-        END { for (r = 1; r <= NR; r++)
-            printf "| %-*s | %-*s | %-*s |\n", w[1], cell[r, 1], w[2], cell[r, 2], w[3], cell[r, 3] }'
+    echo "$title"
+    printf '%s\n' "$header" "${rule%$'\t'}" "${rows[@]}" | awk -F '\t' '
+        { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) }
+          if (NF > n) n = NF }
+        END { for (r = 1; r <= NR; r++) {
+            line = "|"
+            for (i = 1; i <= n; i++) line = line sprintf(" %-*s |", w[i], cell[r, i])
+            print line } }'
     rows=()
 }
 
@@ -57,6 +69,21 @@ field() {
     tr ' ' '\n' <<<"$1" | awk -F= -v k="$2" '$1 == k { print $2 }'
 }
 
+# The processor the benchmark ran on, as it named it.
+processor=""
+[ ! -s "$frame_json" ] ||
+    processor=$(sed -n 's/^ *"processor": "\(.*\)",\{0,1\}$/\1/p' "$frame_json" | head -n 1)
+
+# The frame's parts per pose (rays, plan, depth, flat fills, walls, the whole frame), each
+# against the fill: one column per pose, in the order the benchmark ran them.
+parts_poses=()
+declare -A parts=()
+parts_names=(part_rays part_plan part_depth part_flats part_walls frame)
+parts_words=(rays "column plan" "depth buffer" "flat fills" "wall tiles" "whole frame")
+
+# The frame step against the distance to the wall straight ahead: the distances, the ratios.
+sweep_at=() sweep_ratio=()
+
 # Per drawing variant, its best (lowest) time over the next simpler variant's, and where.
 declare -A best=() best_pose=() simpler_of=()
 while IFS= read -r record; do
@@ -66,7 +93,19 @@ while IFS= read -r record; do
     if [ -n "$ratio" ]; then
         figure=$(awk -v r="$ratio" -v f="$(field "$record" frame_us)" -v b="$(field "$record" fill_us)" \
             'BEGIN { printf "%.2f (%.1f us / %.1f us)", r, f, b }')
-        row "frame step / fill, $(pose_words "$name")" "$figure" "at most 4: $(met "$ratio" "<=" 4)"
+        if [[ $name == BM_SWEEP/* ]]; then
+            ahead=$(pose_words "$name")
+            sweep_at+=("${ahead#ahead }")
+            sweep_ratio+=("$(awk -v r="$ratio" 'BEGIN { printf "%.2f", r }')")
+        else
+            row "frame step / fill, $(pose_words "$name")" "$figure" "at most 3: $(met "$ratio" "<=" 3)"
+        fi
+    elif [[ $name == BM_PARTS/* ]]; then
+        pose=$(pose_words "$name")
+        parts_poses+=("$pose")
+        for part in "${parts_names[@]}"; do
+            parts[$pose,$part]=$(awk -v r="$(field "$record" "$part")" 'BEGIN { printf "%.2f", r }')
+        done
     elif [[ $name == BM_VARIANTS/* ]]; then
         # Each variant's time over the fill's; each one's time over the next simpler one's
         # (its "_simpler" figure) is weighed across the poses below the table.
@@ -98,7 +137,26 @@ while IFS= read -r record; do
     fi
 done <<<"$records"
 [ -n "$records" ] || row "frame benchmark" "no figures" ""
+if [ -n "$processor" ]; then
+    echo
+    echo "processor: $processor" | fold -s -w 100
+fi
 table "summary of the frame benchmark"
+
+if [ "${#sweep_at[@]}" -gt 0 ]; then
+    row "frame step / fill" "${sweep_ratio[@]}"
+    table "the frame step against the distance to the wall straight ahead, in cells" \
+        "wall ahead at" "${sweep_at[@]}"
+fi
+
+if [ "${#parts_poses[@]}" -gt 0 ]; then
+    for i in "${!parts_names[@]}"; do
+        cells=("${parts_words[$i]}")
+        for pose in "${parts_poses[@]}"; do cells+=("${parts[$pose,${parts_names[$i]}]}"); done
+        row "${cells[@]}"
+    done
+    table "where the frame's time goes: each part's time / the fill's" part "${parts_poses[@]}"
+fi
 
 # A variant is kept while it takes under 0.90 of the next simpler one's time at some pose.
 if [ "${#best[@]}" -gt 0 ]; then

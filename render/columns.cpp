@@ -31,29 +31,35 @@ void COL_FILLROWS(SYS_ROWS s, int from, int to, uint32_t pixel) {
 
 // The rows that are ceiling (or floor) in every column are filled whole, then, tile by
 // tile, the rows that are ceiling (or floor) in all sixteen columns of the tile, 64 bytes
-// of a row at a time; the tile function draws the rest. Each column's texPos starts where
-// its plan puts it and adds its step once per wall row, in order, whichever way its rows
-// are drawn, so every pixel is the one DRAW_COLUMN writes.
-void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY, COL_TILEFN tile) {
+// of a row at a time.
+void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles) {
     const SYS_ROWS s = SYS_PIXELROWS();
-    ZB_START();
-    COL_SPAN span[COL_WIDTH];
-    int ceilRows = COL_HEIGHT, floorFrom = 0;
-    for (int c = 0; c < COL_WIDTH; ++c) {
-        const RC_RAY& ray = rays[c];
-        COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY, span[c]);
-        ZB_COLUMN(c, ray.perpDist);
-        ceilRows = std::min(ceilRows, span[c].ceilEnd);
-        floorFrom = std::max(floorFrom, span[c].wallEnd);
-    }
+    const COL_BOUNDS all = COL_BOUNDSOF(span, COL_WIDTH);
+    const int ceilRows = all.minCeil, floorFrom = all.maxWall;
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
-    constexpr int TILE = 16;
-    static_assert(COL_WIDTH % TILE == 0);
-    for (int t0 = 0; t0 < COL_WIDTH; t0 += TILE) {
-        const COL_BOUNDS b = COL_BOUNDSOF(&span[t0], TILE);
+    for (int t = 0; t < COL_TILES_N; ++t) {
+        const int t0 = t * COL_TILE;
+        const COL_BOUNDS b = tiles[t] = COL_BOUNDSOF(&span[t0], COL_TILE);
         COL_FLAT16(s, t0, ceilRows, b.minCeil, MAP_CC);
         COL_FLAT16(s, t0, b.maxWall, floorFrom, MAP_FC);
-        tile(s, t0, &span[t0], b.minCeil, b.maxWall);
     }
+}
+
+// Tile by tile, the rows between the tile's flat ceiling and flat floor, through tile.
+// Each column's texPos starts where its plan puts it and adds its step once per wall row,
+// in order, whichever way its rows are drawn, so every pixel is the one DRAW_COLUMN writes.
+void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile) {
+    const SYS_ROWS s = SYS_PIXELROWS();
+    for (int t = 0; t < COL_TILES_N; ++t) {
+        const int t0 = t * COL_TILE;
+        tile(s, t0, &span[t0], tiles[t].minCeil, tiles[t].maxWall);
+    }
+}
+
+// The two steps touch disjoint pixels, so their order does not matter to the picture.
+void DRAW_COLUMNS(COL_SPAN* span, COL_TILEFN tile) {
+    COL_BOUNDS tiles[COL_TILES_N];
+    COL_FLATS(span, tiles);
+    COL_TILES(span, tiles, tile);
 }

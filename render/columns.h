@@ -1,5 +1,5 @@
-// Column drawing: the frame's 400 columns planned, their depths recorded, the rows that are
-// ceiling or floor in every column filled whole, and the rest drawn in tiles of sixteen.
+// Column drawing: the frame's 400 planned columns drawn in two steps, the flat fills (rows
+// that are ceiling or floor across a tile or the whole frame) and the tiles of sixteen.
 #pragma once
 
 #include "render/depth.h"
@@ -7,7 +7,22 @@
 #include "render/raycast.h"
 #include "render/tiles.h"
 
-// Draws all 400 columns of the frame from its rays (column 0 first), seen from (posX,
-// posY), each tile of sixteen columns through tile; sets their depths and the frame's
-// largest distance. The pixels and depths are those DRAW_COLUMN gives column by column.
-void DRAW_COLUMNS(const RC_RAY* rays, float posX, float posY, COL_TILEFN tile);
+// The frame's columns go in tiles of sixteen, COL_TILES_N of them.
+constexpr int COL_TILE = 16;
+constexpr int COL_TILES_N = COL_WIDTH / COL_TILE;
+static_assert(COL_WIDTH % COL_TILE == 0);
+
+// The flat fills of the frame from its 400 plans: the rows that are ceiling (or floor) in
+// every column, whole, and in each tile of sixteen columns the rows that are ceiling (or
+// floor) in all sixteen. Puts each tile's bounds (COL_BOUNDSOF its sixteen plans) into
+// tiles, for COL_TILES.
+void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles);
+
+// The rest of each tile of sixteen columns, drawn through tile: the rows from the tile's
+// smallest ceilEnd to its largest wallEnd, as COL_FLATS put them in tiles. Advances each
+// plan's texPos past its wall rows.
+void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile);
+
+// Draws all 400 columns of the frame from their plans: COL_FLATS, then COL_TILES. The
+// pixels are those DRAW_COLUMN gives column by column.
+void DRAW_COLUMNS(COL_SPAN* span, COL_TILEFN tile);

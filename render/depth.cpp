@@ -2,6 +2,8 @@
 // running largest distance of the frame.
 #include "render/depth.h"
 
+#include "render/raycast.h"
+
 #include <cassert>
 #include <cstring>
 
@@ -41,4 +43,13 @@ void ZB_START() {
 ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
     ZB_FILL(c, perpDist);
     if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
+}
+
+ZB_WIDE_STORES void ZB_ALL(const RC_RAY* rays) {
+    ZB_START();
+    for (int c = 0; c < SYS_WIDTH; ++c) {
+        const float perpDist = rays[c].perpDist;
+        ZB_FILL(c, perpDist);
+        if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
+    }
 }

@@ -20,17 +20,23 @@ bool COL_HASAVX2() {
 }
 
 #if defined(__x86_64__)
+constexpr RC_MARCHFN COL_AVX2MARCH = RC_CASTALL_AVX2;
 constexpr COL_TILEFN COL_AVX2TILE = COL_TILE_AVX2;
+constexpr ZB_DEPTHFN COL_AVX2DEPTH = ZB_ALL_AVX2;
+constexpr COL_PLANFN COL_AVX2PLAN = COL_PLANALL_AVX2;
 #else
+constexpr RC_MARCHFN COL_AVX2MARCH = nullptr;
+constexpr COL_PLANFN COL_AVX2PLAN = nullptr;
+constexpr ZB_DEPTHFN COL_AVX2DEPTH = nullptr;
 constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 #endif
 
 } // namespace
 
 const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
-    {"reference", nullptr, true},
-    {"portable", COL_TILE_PORTABLE, true},
-    {"avx2", COL_AVX2TILE, COL_HASAVX2()},
+    {"reference", nullptr, nullptr, nullptr, nullptr, true},
+    {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
+    {"avx2", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX2TILE, COL_HASAVX2()},
 };
 
 COL_KIND COL_PICKED = [] {
@@ -52,6 +58,8 @@ void DRAW_RC() {
         REF_DRAW();
         return;
     }
-    RC_CASTALL();
-    DRAW_COLUMNS(RC_RAYS, CAM_X, CAM_Y, v.tile);
+    v.march();
+    v.depth(RC_RAYS);
+    v.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
+    DRAW_COLUMNS(COL_SPANS, v.tile);
 }

@@ -2,6 +2,9 @@
 // processor's features, and DRAW_RC, which draws the frame through it.
 #pragma once
 
+#include "render/depth.h"
+#include "render/plan.h"
+#include "render/raycast.h"
 #include "render/tiles.h"
 
 // The ways of drawing a frame, simplest first. All draw the same pixels, depths and
@@ -9,10 +12,14 @@
 // than the one before it.
 enum COL_KIND { COL_REFERENCE, COL_PORTABLE, COL_AVX2, COL_KINDS };
 
+// A way of drawing the frame is four parts, each its own function: the ray march, the
+// column plans, the depth buffer and the tiles of wall rows. The reference has none: it
+// casts and draws one column at a time.
 struct COL_VARIANT {
     const char* name;
-    // How the fast path draws a tile of sixteen columns; nullptr for the reference, which
-    // casts and draws one column at a time.
+    RC_MARCHFN march;
+    COL_PLANFN plan;
+    ZB_DEPTHFN depth;
     COL_TILEFN tile;
     // Whether this processor can run it.
     bool runs;

@@ -2,11 +2,14 @@
 // column from where the ray struck the face, and the rows each run covers.
 #include "render/plan.h"
 
+#include "render/raycast.h"
 #include "textures/bank.h"
 #include "world/camera.h"
 
 #include <algorithm>
 #include <cassert>
+
+COL_SPAN COL_SPANS[COL_WIDTH];
 
 void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
               float posY, COL_SPAN& span) {
@@ -46,4 +49,11 @@ void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDir
     // Rows r < top are ceiling, rows r > bottom floor, the rest wall.
     span.ceilEnd = std::min(top, COL_HEIGHT);
     span.wallEnd = std::clamp(bottom + 1, span.ceilEnd, COL_HEIGHT);
+}
+
+void COL_PLANALL(const RC_RAY* rays, float posX, float posY, COL_SPAN* span) {
+    for (int c = 0; c < COL_WIDTH; ++c) {
+        const RC_RAY& ray = rays[c];
+        COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY, span[c]);
+    }
 }

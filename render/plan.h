@@ -29,6 +29,20 @@ struct COL_SPAN {
 void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
               float posY, COL_SPAN& span);
 
+// The plans of the frame's columns, column 0 first, as the last COL_PLANFN made them.
+extern COL_SPAN COL_SPANS[COL_WIDTH];
+
+// A way of planning all the frame's columns: into span[c], for c from 0 to 399, what
+// COL_PLAN gives for the ray of column c, rays[c] (an RC_RAY), seen from (posX, posY).
+struct RC_RAY;
+using COL_PLANFN = void (*)(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+
+// The columns planned one at a time through COL_PLAN.
+void COL_PLANALL(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+
+// The same plans with AVX2, eight columns at a time. Only where the processor has AVX2.
+void COL_PLANALL_AVX2(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+
 // The texture row a wall row at texPos shows, in a texture of H rows.
 //
 // texPos starts at 0 or above and only grows, so only the last row can need the clamp.

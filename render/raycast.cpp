@@ -57,22 +57,73 @@ RC_V4F RC_SQRT3V(RC_V4F x) {
 
 // The wall cells of MAP_CGRID as flags, flat index x * MAP_SIZE + y, plus one cell past
 // the grid that is never a wall: a ray that has met its wall is parked there, so the
-// march tests each step with one load per ray and no per-ray mask. Rebuilt whenever the
-// grid differs from the one the flags were made from.
+// march tests each step with one load per ray and no per-ray mask. Rebuilt, with the
+// clearance table, whenever the grid differs from the one the flags were made from.
 constexpr int RC_PARK = MAP_SIZE * MAP_SIZE;
 uint8_t RC_WALLS[RC_PARK + 1];
 uint8_t RC_WALLSOF[MAP_SIZE][MAP_SIZE];
 bool RC_WALLSMADE = false;
 
-void RC_WALLFLAGS() {
+// The clearance table's plane for the quadrant stepping (stepX, stepY). reach[x][y] is the
+// number of whole layers i + j = 0, 1, ... from (x, y) in the quadrant that are all open:
+// 0 on a wall, else 1 plus the smaller of the two neighbours' (the cells at i + j <= m
+// are the cell itself and those at i + j <= m - 1 from the next cell in x or in y). Cells
+// outside the grid reach 0, like walls.
+void RC_CLEARPLANE(int stepX, int stepY, uint8_t* plane) {
+    static int reach[MAP_SIZE][MAP_SIZE];
+    const auto at = [](int x, int y) {
+        return x < 0 || x >= MAP_SIZE || y < 0 || y >= MAP_SIZE ? 0 : reach[x][y];
+    };
+    // The far corner first, so that both neighbours are known.
+    for (int i = 0; i < MAP_SIZE; ++i) {
+        const int x = stepX > 0 ? MAP_SIZE - 1 - i : i;
+        for (int j = 0; j < MAP_SIZE; ++j) {
+            const int y = stepY > 0 ? MAP_SIZE - 1 - j : j;
+            const int clear = std::min(at(x + stepX, y), at(x, y + stepY));
+            const bool wall = RC_WALLS[x * MAP_SIZE + y] != 0;
+            reach[x][y] = wall ? 0 : 1 + clear;
+            plane[x * MAP_SIZE + y] =
+                static_cast<uint8_t>((wall ? RC_WALLBIT : 0) | std::min(clear, RC_SKIPMAX));
+        }
+    }
+}
+
+} // namespace
+
+uint8_t RC_CLEAR[RC_CLEARPARK + 1];
+
+#ifndef NDEBUG
+long RC_SKIPS[4][RC_SKIPMAX + 1];
+#endif
+
+const float* RC_CAMERAXS() {
+    static const auto cameraX = [] {
+        std::array<float, RC_COLUMNS> x{};
+        x[0] = -1.0f;
+        for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
+        return x;
+    }();
+    return cameraX.data();
+}
+
+void RC_GRIDFLAGS() {
     if (RC_WALLSMADE && std::memcmp(RC_WALLSOF, MAP_CGRID, sizeof RC_WALLSOF) == 0) return;
     std::memcpy(RC_WALLSOF, MAP_CGRID, sizeof RC_WALLSOF);
     for (int x = 0; x < MAP_SIZE; ++x) {
         for (int y = 0; y < MAP_SIZE; ++y) RC_WALLS[x * MAP_SIZE + y] = MAP_BWALLS[MAP_CGRID[x][y]];
     }
     RC_WALLS[RC_PARK] = 0;
+    for (bool negX : {false, true}) {
+        for (bool negY : {false, true}) {
+            RC_CLEARPLANE(negX ? -1 : 1, negY ? -1 : 1,
+                          &RC_CLEAR[RC_QUADRANT(negX, negY) * RC_PLANE]);
+        }
+    }
+    RC_CLEAR[RC_CLEARPARK] = RC_SKIPMAX;
     RC_WALLSMADE = true;
 }
+
+namespace {
 
 // Four rays in flight, lane l for column c0 + l.
 struct RC_FOUR {
@@ -206,15 +257,9 @@ void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
 } // namespace
 
 void RC_CASTALL() {
-    RC_WALLFLAGS();
+    RC_GRIDFLAGS();
     CAM_PLANE();
-    // Each column's cameraX: -1, then 0.005 added column by column.
-    static const auto cameraX = [] {
-        std::array<float, RC_COLUMNS> x{};
-        x[0] = -1.0f;
-        for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
-        return x;
-    }();
+    const float* const cameraX = RC_CAMERAXS();
     // Aiming, marching and landing run as three passes over the frame, so that the
     // branch-free arithmetic of many rays overlaps instead of waiting on the marches.
     static_assert(RC_COLUMNS % 8 == 0);

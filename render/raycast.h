@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/screen.h"
+#include "world/map.h"
 
 #include <cstdint>
 
@@ -29,6 +30,47 @@ extern RC_RAY RC_RAYS[RC_COLUMNS];
 // Slightly above the true root (by at most about two parts in a thousand).
 float SQRT3(float x);
 
-// The ray half of a frame: sets the camera plane and casts the 400 rays into RC_RAYS, the
-// same rays as RC_CAST gives one at a time, four at a time. Draws nothing.
+// A way of casting the ray half of a frame: sets the camera plane and casts the 400 rays
+// into RC_RAYS, the same rays as RC_CAST gives one at a time. Draws nothing.
+using RC_MARCHFN = void (*)();
+
+// The ray half of a frame through the compiler's portable vectors, four rays at a time.
 void RC_CASTALL();
+
+// The ray half of a frame with AVX2, eight rays to a register, testing the grid only where
+// the clearance table says a wall may be near. Only where the processor has AVX2.
+void RC_CASTALL_AVX2();
+
+// The clearance table: for each of a ray's four quadrants (RC_QUADRANT) a plane of
+// MAP_SIZE x MAP_SIZE entries, flat index x * MAP_SIZE + y, then one park entry that is
+// never a wall and has the largest clearance. An entry holds RC_WALLBIT if its cell is a
+// wall, and in its low bits how many steps a ray of that quadrant can take from the cell
+// and surely meet no wall: K means every cell (x + i * stepX, y + j * stepY) with
+// 1 <= i + j <= K lies inside the grid and is open (capped at RC_SKIPMAX). A ray's every
+// step is one cell in x or in y in its quadrant's directions, so its next K cells are all
+// among those: none of them would stop it. Cells outside the grid count as walls, so the
+// clearance never carries a ray out of the grid, even where the border has been opened.
+constexpr int RC_PLANE = MAP_SIZE * MAP_SIZE;
+constexpr int RC_CLEARPARK = 4 * RC_PLANE;
+constexpr uint8_t RC_WALLBIT = 0x80;
+constexpr int RC_SKIPMAX = 15;
+extern uint8_t RC_CLEAR[RC_CLEARPARK + 1];
+
+// A ray's quadrant: 2 if it goes towards -x, plus 1 if towards -y.
+constexpr int RC_QUADRANT(bool negX, bool negY) {
+    return (negX ? 2 : 0) + (negY ? 1 : 0);
+}
+
+// Each column's cameraX, column 0 first: -1, then 0.005 added column by column, as the
+// reference accumulates it.
+const float* RC_CAMERAXS();
+
+// Rebuilds the marches' wall flags and the clearance table if the grid differs from the
+// one they were made from. Each march calls it first.
+void RC_GRIDFLAGS();
+
+#ifndef NDEBUG
+// Debug builds count the AVX2 march's skips: [quadrant][k] counts the rays of that quadrant
+// that took k steps without a test of the grid (k = 0: a step tested at once). For tests.
+extern long RC_SKIPS[4][RC_SKIPMAX + 1];
+#endif

@@ -271,10 +271,6 @@ COL_WIDE_STORES void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t p
     }
 }
 
-void COL_WALLROWS8(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {
-    COL_WALLROWS<2>(s, c0, from, to, span);
-}
-
 void COL_PREFETCHROWS(const COL_SPAN* span, int columns, int rows) {
     for (int l = 0; l < columns; ++l) {
         const int first = static_cast<int>(span[l].texPos);

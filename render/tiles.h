@@ -24,6 +24,24 @@ void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int flo
 // The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
 
+// The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
+// the band where some columns are still ceiling, the rows of wall in all sixteen and the
+// band where some are already floor. Debug builds count the rows drawn each way in
+// COL_AVX2ROWS (written only by the AVX2 tile), so that a test can show its poses reach
+// every one.
+enum COL_AVX2PATH {
+    COL_PAIRSWALL,
+    COL_PAIRSCEIL,
+    COL_PAIRSFLOOR,
+    COL_TEXELSWALL,
+    COL_TEXELSCEIL,
+    COL_TEXELSFLOOR,
+    COL_AVX2PATHS
+};
+#ifndef NDEBUG
+extern uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
+#endif
+
 // Where the runs of adjacent columns start and end: the first and last row where a ceiling
 // ends, and where a wall ends.
 struct COL_BOUNDS {
@@ -45,10 +63,6 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
 // Rows [from, to) of the sixteen columns from c0 in one colour, one row at a time: 64 bytes
 // per row, a whole cache line where the surface's rows start on one.
 void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
-
-// Wall rows [from, to) of the eight columns from c0, all in their wall run there, row by
-// row with a texel load per pixel; each column adds its step once per row, in order.
-void COL_WALLROWS8(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span);
 
 // Asks ahead for the texture rows that the next rows wall rows of the columns span[0 ...
 // columns - 1] read: where walls are far, a column's rows lie several texels apart and

@@ -2,6 +2,10 @@
 // one whole 64-byte line of a row per row. Built only for x86-64; run only with AVX2.
 #include "render/tiles.h"
 
+#ifndef NDEBUG
+uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
+#endif
+
 #if defined(__x86_64__)
 
 #include "world/map.h"
@@ -17,6 +21,24 @@ namespace {
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i COL_ROWS8(__m256 texPos,
                                                                                 __m256 below) {
     return _mm256_cvttps_epi32(_mm256_min_ps(texPos, below));
+}
+
+// The texels at bank offsets at, one 4-byte load each: one 8-lane gather costs about 15
+// cycles here, more than the eight loads and the shuffles that put them together.
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i COL_TEXELS8(__m256i at) {
+    const __m128i lo = _mm256_castsi256_si128(at);
+    const __m128i hi = _mm256_extracti128_si256(at, 1);
+    const auto load = [](uint64_t offset) {
+        return _mm_cvtsi32_si128(*reinterpret_cast<const int*>(COL_BANKAT(offset)));
+    };
+    const auto two = [&](uint64_t pair) {
+        return _mm_unpacklo_epi32(load(pair & 0xFFFFFFFF), load(pair >> 32));
+    };
+    const __m128i low = _mm_unpacklo_epi64(two(static_cast<uint64_t>(_mm_cvtsi128_si64(lo))),
+                                           two(static_cast<uint64_t>(_mm_extract_epi64(lo, 1))));
+    const __m128i high = _mm_unpacklo_epi64(two(static_cast<uint64_t>(_mm_cvtsi128_si64(hi))),
+                                            two(static_cast<uint64_t>(_mm_extract_epi64(hi, 1))));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // The texel pairs of sixteen columns at once, with AVX2: eight columns to a register, two
@@ -70,9 +92,10 @@ COL_PAIRS8(__m256 texPos, __m256 below, __m256i column) {
     return true;
 }
 
-// The sixteen columns of a tile drawn through texel pairs (every column textured, with
-// two rows or more), eight to a register: loaded once per tile, texPos written back at
-// its end.
+// The sixteen columns of a tile, eight to a register: loaded once per tile, texPos written
+// back at its end. below (the last but one row) serves the texel pairs, which only run
+// where every column is textured with two rows or more; last is the row a texel load
+// clamps to, and the void block's lanes, never wall, read the bank's first texel.
 struct COL_OCTS {
     static constexpr int N = 2;
     __m256 texPos[N], step[N], below[N], last[N];
@@ -88,7 +111,7 @@ __attribute__((target("avx2"))) void COL_LOADOCTS(const COL_SPAN* span, COL_OCTS
             t[k] = lane.texPos;
             st[k] = lane.step;
             h[k] = lane.H;
-            c[k] = COL_BANKOFFSET(lane.texel);
+            c[k] = lane.texel != nullptr ? COL_BANKOFFSET(lane.texel) : 0;
             ce[k] = lane.ceilEnd;
             we[k] = lane.wallEnd;
         }
@@ -96,7 +119,8 @@ __attribute__((target("avx2"))) void COL_LOADOCTS(const COL_SPAN* span, COL_OCTS
         q.step[o] = _mm256_load_ps(st);
         const __m256i H = _mm256_load_si256(reinterpret_cast<const __m256i*>(h));
         q.below[o] = _mm256_cvtepi32_ps(_mm256_sub_epi32(H, _mm256_set1_epi32(2)));
-        q.last[o] = _mm256_cvtepi32_ps(_mm256_sub_epi32(H, _mm256_set1_epi32(1)));
+        q.last[o] = _mm256_cvtepi32_ps(
+            _mm256_max_epi32(_mm256_sub_epi32(H, _mm256_set1_epi32(1)), _mm256_setzero_si256()));
         q.column[o] = _mm256_load_si256(reinterpret_cast<const __m256i*>(c));
         q.ceilEnd[o] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ce));
         q.wallEnd[o] = _mm256_load_si256(reinterpret_cast<const __m256i*>(we));
@@ -117,6 +141,19 @@ __attribute__((target("avx2"))) void COL_STOREOCTS(const COL_OCTS& q, COL_SPAN* 
 // the flat colour and add +0 to texPos, which leaves it as it is.
 enum COL_RUNS { COL_ALLWALL, COL_CEILBAND, COL_FLOORBAND };
 
+// Counts rows [from, to) of runs as drawn through texel pairs (pairs) or texel loads, in
+// debug builds.
+[[gnu::always_inline]] inline void COL_COUNTROWS([[maybe_unused]] COL_RUNS runs,
+                                                 [[maybe_unused]] bool pairs,
+                                                 [[maybe_unused]] int from,
+                                                 [[maybe_unused]] int to) {
+#ifndef NDEBUG
+    constexpr COL_AVX2PATH path[2][3] = {{COL_TEXELSWALL, COL_TEXELSCEIL, COL_TEXELSFLOOR},
+                                         {COL_PAIRSWALL, COL_PAIRSCEIL, COL_PAIRSFLOOR}};
+    if (to > from) COL_AVX2ROWS[path[pairs][runs]] += static_cast<uint64_t>(to - from);
+#endif
+}
+
 template <COL_RUNS RUNS>
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i
 COL_INWALL(const COL_OCTS& q, int o, __m256i row) {
@@ -131,6 +168,7 @@ COL_INWALL(const COL_OCTS& q, int o, __m256i row) {
 template <COL_RUNS RUNS>
 __attribute__((target("avx2"))) void COL_WALLPAIRS16(SYS_ROWS s, int c0, int from, int to,
                                                      COL_OCTS& q, int rows) {
+    COL_COUNTROWS(RUNS, true, from, to);
     const __m256i flat =
         _mm256_set1_epi32(static_cast<int>(RUNS == COL_CEILBAND ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
@@ -163,55 +201,32 @@ __attribute__((target("avx2"))) void COL_WALLPAIRS16(SYS_ROWS s, int c0, int fro
     }
 }
 
-// The band of rows [from, to) of sixteen columns where some are wall and the others
-// ceiling (above the walls: ceiling true) or floor (below them). Each row takes, lane by
-// lane, the wall's texel (gathered) or the flat colour; the lanes in their wall add
-// their step to texPos, the others +0, which leaves it as it is.
-__attribute__((target("avx2"))) void COL_BAND16(SYS_ROWS s, int c0, int from, int to,
-                                                COL_SPAN* span, bool ceiling) {
-    if (from >= to) return;
-    constexpr int OCTS = 2;
-    __m256 texPos[OCTS], step[OCTS], last[OCTS];
-    __m256i column[OCTS], edge[OCTS];
-    for (int o = 0; o < OCTS; ++o) {
-        float t[8], st[8], l[8];
-        int32_t c[8], e[8];
-        for (int k = 0; k < 8; ++k) {
-            // The void block's lanes are never wall: they read the bank's first texel.
-            const COL_SPAN& lane = span[o * 8 + k];
-            t[k] = lane.texPos;
-            st[k] = lane.step;
-            l[k] = static_cast<float>(std::max(lane.H - 1, 0));
-            c[k] = lane.texel != nullptr ? COL_BANKOFFSET(lane.texel) : 0;
-            e[k] = ceiling ? lane.ceilEnd - 1 : lane.wallEnd;
-        }
-        texPos[o] = _mm256_loadu_ps(t);
-        step[o] = _mm256_loadu_ps(st);
-        last[o] = _mm256_loadu_ps(l);
-        column[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
-        edge[o] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
-    }
-    const __m256i flat = _mm256_set1_epi32(static_cast<int>(ceiling ? MAP_CC : MAP_FC));
-    const auto* bank = reinterpret_cast<const int*>(&SPR_WT);
+// Rows [from, to) of the tile at c0 row by row, a texel load per pixel: the sixteen texels
+// of a row put together in two registers and stored as one 64-byte line, not sixteen
+// 4-byte stores.
+template <COL_RUNS RUNS>
+__attribute__((target("avx2"))) void COL_WALLROWS16(SYS_ROWS s, int c0, int from, int to,
+                                                    COL_OCTS& q) {
+    COL_COUNTROWS(RUNS, false, from, to);
+    const __m256i flat =
+        _mm256_set1_epi32(static_cast<int>(RUNS == COL_CEILBAND ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to; ++r, out += s.stride) {
         const __m256i row = _mm256_set1_epi32(r);
 #pragma GCC unroll 2
-        for (int o = 0; o < OCTS; ++o) {
-            // Wall from the column's ceilEnd on (row > ceilEnd - 1), or before its wallEnd.
-            const __m256i wall =
-                ceiling ? _mm256_cmpgt_epi32(row, edge[o]) : _mm256_cmpgt_epi32(edge[o], row);
-            const __m256i at = _mm256_add_epi32(COL_ROWS8(texPos[o], last[o]), column[o]);
-            const __m256i texel = _mm256_i32gather_epi32(bank, at, 4);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o),
-                                _mm256_blendv_epi8(flat, texel, wall));
-            texPos[o] = _mm256_add_ps(texPos[o], _mm256_and_ps(step[o], _mm256_castsi256_ps(wall)));
+        for (int o = 0; o < COL_OCTS::N; ++o) {
+            __m256i pixel =
+                COL_TEXELS8(_mm256_add_epi32(COL_ROWS8(q.texPos[o], q.last[o]), q.column[o]));
+            if constexpr (RUNS == COL_ALLWALL) {
+                q.texPos[o] = _mm256_add_ps(q.texPos[o], q.step[o]);
+            } else {
+                const __m256i wall = COL_INWALL<RUNS>(q, o, row);
+                pixel = _mm256_blendv_epi8(flat, pixel, wall);
+                q.texPos[o] =
+                    _mm256_add_ps(q.texPos[o], _mm256_and_ps(q.step[o], _mm256_castsi256_ps(wall)));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o), pixel);
         }
-    }
-    for (int o = 0; o < OCTS; ++o) {
-        float t[8];
-        _mm256_storeu_ps(t, texPos[o]);
-        for (int k = 0; k < 8; ++k) span[o * 8 + k].texPos = t[k];
     }
 }
 
@@ -220,7 +235,9 @@ __attribute__((target("avx2"))) void COL_BAND16(SYS_ROWS s, int c0, int from, in
 // from ceilFrom where some have reached their wall, rows of wall in all sixteen, a band
 // where some have reached their floor, up to floorTo. Texel pairs where the walls are
 // magnified enough (they pay from blocks of two rows on, measured), else a texel load per
-// pixel.
+// pixel, each row's sixteen stored as one line. The texture rows are not prefetched here:
+// with whole-line stores, the prefetches' own instructions cost more than they saved
+// (measured at every pose).
 __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom,
                                                 int floorTo) {
     constexpr int COLUMNS = 16;
@@ -228,21 +245,18 @@ __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* sp
     assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
     assert(b.minCeil >= ceilFrom && b.maxWall <= floorTo);
     const int rows = COL_PAIRROWS(span, COLUMNS);
+    COL_OCTS q;
+    COL_LOADOCTS(span, q);
     if (rows >= 2) {
-        COL_OCTS q;
-        COL_LOADOCTS(span, q);
         COL_WALLPAIRS16<COL_CEILBAND>(s, c0, ceilFrom, b.maxCeil, q, rows);
         COL_WALLPAIRS16<COL_ALLWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
         COL_WALLPAIRS16<COL_FLOORBAND>(s, c0, b.minWall, floorTo, q, rows);
-        COL_STOREOCTS(q, span);
     } else {
-        COL_BAND16(s, c0, ceilFrom, b.maxCeil, span, true);
-        if (b.maxCeil < b.minWall) {
-            COL_WALLROWS8(s, c0, b.maxCeil, b.minWall, span);
-            COL_WALLROWS8(s, c0 + 8, b.maxCeil, b.minWall, span + 8);
-        }
-        COL_BAND16(s, c0, b.minWall, floorTo, span, false);
+        COL_WALLROWS16<COL_CEILBAND>(s, c0, ceilFrom, b.maxCeil, q);
+        COL_WALLROWS16<COL_ALLWALL>(s, c0, b.maxCeil, b.minWall, q);
+        COL_WALLROWS16<COL_FLOORBAND>(s, c0, b.minWall, floorTo, q);
     }
+    COL_STOREOCTS(q, span);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "app/events.h"
 #include "app/shell.h"
 #include "tests/harness.h"
-#include "world/camera.h"
+#include "world/step.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -3,8 +3,10 @@
 #include "tests/harness.h"
 
 #include "app/shell.h"
+#include "render/raycast.h"
 
 #include <SDL.h>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,4 +53,11 @@ bool TEST_WRITEFRAME(const std::string& out) {
         return false;
     }
     return true;
+}
+
+bool TEST_SAMERAY(const RC_RAY& a, const RC_RAY& b) {
+    return a.hit == b.hit && a.mapX == b.mapX && a.mapY == b.mapY && a.side == b.side &&
+           std::bit_cast<uint32_t>(a.perpDist) == std::bit_cast<uint32_t>(b.perpDist) &&
+           std::bit_cast<uint32_t>(a.rayDirX) == std::bit_cast<uint32_t>(b.rayDirX) &&
+           std::bit_cast<uint32_t>(a.rayDirY) == std::bit_cast<uint32_t>(b.rayDirY);
 }

@@ -1,8 +1,10 @@
-// Shared test set-up: starts the viewer's video and world under SDL's dummy driver,
-// with the working directory of the caller's choice, so no window is needed.
+// Shared test set-up: starts the viewer's video and world under SDL's dummy driver, with
+// the working directory of the caller's choice, so no window is needed; and shared checks.
 #pragma once
 
 #include <string>
+
+struct RC_RAY;
 
 // The repository root (holds sprites/).
 std::string TEST_SOURCEDIR();
@@ -18,3 +20,6 @@ std::string TEST_TEMPDIR(const std::string& name);
 // Writes the video surface's 400 x 300 pixels as a binary PPM (their red, green and blue
 // through the surface's format) to path; false, with the reason on stderr, if it cannot.
 bool TEST_WRITEFRAME(const std::string& path);
+
+// Whether two rays are the same bit for bit: cell, character, side, distance and direction.
+bool TEST_SAMERAY(const RC_RAY& a, const RC_RAY& b);

@@ -159,13 +159,6 @@ void POISON() {
     std::memset(ZBUFFER, 0x5A, sizeof ZBUFFER);
 }
 
-bool SAME_RAY(const RC_RAY& a, const RC_RAY& b) {
-    return a.hit == b.hit && a.mapX == b.mapX && a.mapY == b.mapY && a.side == b.side &&
-           std::bit_cast<uint32_t>(a.perpDist) == std::bit_cast<uint32_t>(b.perpDist) &&
-           std::bit_cast<uint32_t>(a.rayDirX) == std::bit_cast<uint32_t>(b.rayDirX) &&
-           std::bit_cast<uint32_t>(a.rayDirY) == std::bit_cast<uint32_t>(b.rayDirY);
-}
-
 // Compares the surface and ZBUFFER with the reference; describes the first difference.
 std::string DIFFER(const REF_FRAME& f) {
     for (int r = 0; r < COL_HEIGHT; ++r) {
@@ -186,6 +179,33 @@ std::string DIFFER(const REF_FRAME& f) {
                 return "ZBUFFER[" + std::to_string(c) + "][" + std::to_string(r) +
                        "]: " + std::to_string(ZBUFFER[c][r]) + ", expected " +
                        std::to_string(f.depth[c][r]);
+            }
+        }
+    }
+    return "";
+}
+
+// Every fast variant's plans of the reference's rays against COL_PLANALL's, field by field
+// and bit for bit, fields that no pixel shows included. Describes the first difference.
+std::string PLANS_DIFFER(const REF_FRAME& f) {
+    static COL_SPAN want[COL_WIDTH], got[COL_WIDTH];
+    COL_PLANALL(f.ray, CAM_X, CAM_Y, want);
+    for (const COL_VARIANT& v : COL_VARIANTS) {
+        if (!v.runs || v.plan == nullptr) continue;
+        std::memset(got, 0xA5, sizeof got);
+        v.plan(f.ray, CAM_X, CAM_Y, got);
+        for (int c = 0; c < COL_WIDTH; ++c) {
+            const COL_SPAN &a = got[c], &b = want[c];
+            const char* field =
+                a.texel != b.texel                                                       ? "texel"
+                : a.ceilEnd != b.ceilEnd                                                 ? "ceilEnd"
+                : a.wallEnd != b.wallEnd                                                 ? "wallEnd"
+                : a.H != b.H                                                             ? "H"
+                : std::bit_cast<uint32_t>(a.texPos) != std::bit_cast<uint32_t>(b.texPos) ? "texPos"
+                : std::bit_cast<uint32_t>(a.step) != std::bit_cast<uint32_t>(b.step)     ? "step"
+                                                                                         : nullptr;
+            if (field != nullptr) {
+                return std::string(v.name) + ": " + field + " of column " + std::to_string(c);
             }
         }
     }
@@ -226,7 +246,8 @@ class PerfDifferential : public ::testing::Test {
                         std::to_string(ref.mdw);
             }
             for (int c = 0; c < COL_WIDTH && fault.empty() && v.tile != nullptr; ++c) {
-                if (!SAME_RAY(RC_RAYS[c], ref.ray[c])) fault = "ray of column " + std::to_string(c);
+                if (!TEST_SAMERAY(RC_RAYS[c], ref.ray[c]))
+                    fault = "ray of column " + std::to_string(c);
             }
             if (fault.empty()) fault = DIFFER(ref);
             if (fault.empty() && also) fault = also();
@@ -242,10 +263,16 @@ class PerfDifferential : public ::testing::Test {
 
 // Every pose, with two arrangements of the texture sizes (so every size lands on the
 // border walls once): each variant the processor runs gives the reference's pixels,
-// depths and largest distance bit for bit, and the fast ones the reference's rays.
+// depths and largest distance bit for bit, and the fast ones the reference's rays and
+// COL_PLAN's plans. Debug builds also show that the poses draw rows every way the AVX2
+// tile has.
 TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
     const std::vector<POSE> poses = POSES();
     auto ref = std::make_unique<REF_FRAME>();
+#ifndef NDEBUG
+    uint64_t before[COL_AVX2PATHS];
+    std::copy(std::begin(COL_AVX2ROWS), std::end(COL_AVX2ROWS), before);
+#endif
     std::mt19937 rng(7);
     for (int shift : {0, 5}) {
         FILL_BANK(shift, rng);
@@ -254,8 +281,19 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
             PLACE(pose);
             REF_FRAMEOF(*ref);
             ASSERT_EQ(EVERY_VARIANT(*ref), "");
+            ASSERT_EQ(PLANS_DIFFER(*ref), "");
         }
     }
+#ifndef NDEBUG
+    if (COL_VARIANTS[COL_AVX2].runs) {
+        const char* const names[COL_AVX2PATHS] = {"pairs, wall",          "pairs, ceiling band",
+                                                  "pairs, floor band",    "texels, wall",
+                                                  "texels, ceiling band", "texels, floor band"};
+        for (int p = 0; p < COL_AVX2PATHS; ++p) {
+            EXPECT_GT(COL_AVX2ROWS[p], before[p]) << "no rows drawn through " << names[p];
+        }
+    }
+#endif
 }
 
 // Rows padded past their 400 pixels, as a surface's pitch allows, with guard bytes before

@@ -9,13 +9,16 @@
 #include "tests/harness.h"
 #include "world/camera.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,9 +121,41 @@ TEST_F(Rays, TheFrameShowsTheCameraAfterItsStep) {
     EXPECT_NEAR(RC_RAYS[200].rayDirY, 0.0871557f, 1e-5f);
 }
 
+// The cameraX of each column, as the frame accumulates it.
+std::vector<float> CAMERA_XS() {
+    std::vector<float> x(RC_COLUMNS);
+    x[0] = -1.0f;
+    for (int c = 1; c < RC_COLUMNS; ++c) x[c] = x[c - 1] + 0.005f;
+    return x;
+}
+
+// Casts the current pose with every variant's march the processor runs and compares each
+// ray with RC_CAST's, bit for bit. Describes the first difference, or returns "".
+std::string MARCHES_FAULT() {
+    CAM_PLANE();
+    static const std::vector<float> cameraX = CAMERA_XS();
+    std::vector<RC_RAY> ref(RC_COLUMNS);
+    for (int c = 0; c < RC_COLUMNS; ++c) ref[c] = RC_CAST(cameraX[c]);
+    for (const COL_VARIANT& v : COL_VARIANTS) {
+        if (!v.runs || v.march == nullptr) continue;
+        std::memset(RC_RAYS, 0, sizeof RC_RAYS);
+        v.march();
+        for (int c = 0; c < RC_COLUMNS; ++c) {
+            if (!TEST_SAMERAY(RC_RAYS[c], ref[c])) {
+                return std::string(v.name) + " column " + std::to_string(c) + ": cell " +
+                       std::to_string(RC_RAYS[c].mapX) + ", " + std::to_string(RC_RAYS[c].mapY) +
+                       ", expected " + std::to_string(ref[c].mapX) + ", " +
+                       std::to_string(ref[c].mapY);
+            }
+        }
+    }
+    return "";
+}
+
 // The march follows the grid as it is at each frame: a cell made a wall stops the centre ray
 // of the start frame there, and opened again lets it through to the void block; the void
-// block opened lets it through to the border, and put back stops it again.
+// block opened lets it through to the border, and put back stops it again. Every variant's
+// march casts the rays RC_CAST casts after each change.
 TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
     struct {
         int x, y;
@@ -145,8 +180,133 @@ TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
         EXPECT_EQ(RC_RAYS[200].mapY, 1);
         EXPECT_EQ(RC_RAYS[200].perpDist, s.perpDist);
         EXPECT_EQ(RC_CAST(0.0f).mapX, s.mapX);
+        EXPECT_EQ(MARCHES_FAULT(), "");
     }
 }
+
+// Walls added and removed between frames, many at a time, anywhere in the interior: after
+// each change every variant's march casts RC_CAST's rays, at poses in the open, by walls
+// and inside them, so that no clearance the marches use is one of an earlier grid.
+TEST_F(Rays, WallsAddedAndRemovedBetweenFramesInEveryMarch) {
+    struct {
+        float x, y;
+        uint16_t dir;
+    } const poses[] = {{1.5f, 1.5f, 0},     {30.5f, 30.5f, 45}, {15.5f, 15.5f, 200},
+                       {10.5f, 15.5f, 300}, {63.2f, 2.7f, 135}, {40.0f, 50.0f, 270}};
+    uint32_t seed = 4242;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int frame = 0; frame < 240; ++frame) {
+        // Thirty interior cells toggled: near the camera for most frames, anywhere for some.
+        const auto& p = poses[frame % std::size(poses)];
+        for (int n = 0; n < 30; ++n) {
+            const int spread = frame % 3 == 0 ? 64 : 9;
+            const int x = std::clamp(static_cast<int>(p.x) - spread / 2 +
+                                         static_cast<int>(next() >> 8) % spread,
+                                     1, MAP_SIZE - 2);
+            const int y = std::clamp(static_cast<int>(p.y) - spread / 2 +
+                                         static_cast<int>(next() >> 8) % spread,
+                                     1, MAP_SIZE - 2);
+            MAP_CGRID[x][y] = MAP_BWALLS[MAP_CGRID[x][y]] ? ' ' : 'A' + (next() >> 8) % 27;
+        }
+        CAM_PLACE(p.x, p.y, static_cast<uint16_t>((p.dir + 7 * frame) % 360));
+        ASSERT_EQ(MARCHES_FAULT(), "") << "frame " << frame;
+    }
+}
+
+// Border cells opened: a march must never carry a ray past the border. Looking along +y
+// from near the x = 65 border, every ray going towards +x is steeper than 45 degrees, so
+// one that comes into an opened border cell [65][y] crosses a y grid line next and stops
+// in the border wall [65][y + 1]. Opened every other cell, the border still stops every
+// ray, and each march must stop them where RC_CAST does.
+TEST_F(Rays, OpenedBorderCellsInEveryMarch) {
+    for (int y = 3; y < MAP_SIZE - 2; y += 2) MAP_CGRID[MAP_SIZE - 1][y] = ' ';
+    int through = 0;
+    for (float x : {60.5f, 63.0f, 64.5f, 64.999f}) {
+        for (float y : {1.5f, 10.25f, 30.5f}) {
+            for (uint16_t dir = 85; dir <= 95; ++dir) {
+                CAM_PLACE(x, y, dir);
+                ASSERT_EQ(MARCHES_FAULT(), "") << x << ", " << y << " heading " << dir;
+                for (const RC_RAY& ray : RC_RAYS) {
+                    through += ray.mapX == MAP_SIZE - 1 && ray.side == 1 && ray.rayDirY > 0;
+                }
+            }
+        }
+    }
+    // Rays did pass through the opened cells.
+    EXPECT_GT(through, 1000);
+}
+
+// The clearance table against its meaning, on a grid of random walls with border cells
+// opened, and every entry at the cap counted: an entry's K is the largest (up to RC_SKIPMAX) such
+// that every cell (x + i * stepX, y + j * stepY) with 1 <= i + j <= K lies inside the grid and is
+// open; RC_WALLBIT marks the walls, and the park entry is open with the largest clearance.
+TEST_F(Rays, TheClearanceTableHoldsOnlyOpenCellsInsideTheGrid) {
+    // Random walls in the half x < 33 (short clearances); the other half keeps the map's
+    // open interior (clearances up to the cap).
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int x = 0; x < 33; ++x) {
+        for (int y = 0; y < MAP_SIZE; ++y) {
+            if ((next() >> 8) % 8 == 0) MAP_CGRID[x][y] = MAP_BWALLS[MAP_CGRID[x][y]] ? ' ' : 'Q';
+        }
+    }
+    // Long runs of the border opened too, and the interior left open near them.
+    for (int i = 10; i < 50; ++i) {
+        MAP_CGRID[0][i] = MAP_CGRID[MAP_SIZE - 1][i] = MAP_CGRID[i][0] =
+            MAP_CGRID[i][MAP_SIZE - 1] = ' ';
+    }
+    RC_GRIDFLAGS();
+    int capped = 0;
+    const auto open = [](int x, int y) {
+        return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE && !MAP_BWALLS[MAP_CGRID[x][y]];
+    };
+    for (bool negX : {false, true}) {
+        for (bool negY : {false, true}) {
+            const int sx = negX ? -1 : 1, sy = negY ? -1 : 1;
+            for (int x = 0; x < MAP_SIZE; ++x) {
+                for (int y = 0; y < MAP_SIZE; ++y) {
+                    const uint8_t entry =
+                        RC_CLEAR[RC_QUADRANT(negX, negY) * RC_PLANE + x * MAP_SIZE + y];
+                    ASSERT_EQ((entry & RC_WALLBIT) != 0, !open(x, y)) << x << ", " << y;
+                    // The layers i + j = 1, 2, ... that are all open and inside.
+                    int clear = 0;
+                    for (bool all = true; all && clear < RC_SKIPMAX;) {
+                        for (int i = 0; i <= clear + 1; ++i)
+                            all = all && open(x + i * sx, y + (clear + 1 - i) * sy);
+                        clear += all;
+                    }
+                    capped += clear == RC_SKIPMAX;
+                    ASSERT_EQ(entry & ~RC_WALLBIT, clear)
+                        << x << ", " << y << " quadrant " << RC_QUADRANT(negX, negY);
+                }
+            }
+        }
+    }
+    EXPECT_GT(capped, 1000);
+    EXPECT_EQ(RC_CLEAR[RC_CLEARPARK], RC_SKIPMAX);
+}
+
+#ifndef NDEBUG
+// Debug builds count the AVX2 march's skips: over a sweep of poses, the rays of each
+// quadrant take every skip length from 0 (a step tested at once) to RC_SKIPMAX.
+TEST_F(Rays, TheAvx2MarchTakesEverySkipLengthInEveryQuadrant) {
+    if (!COL_VARIANTS[COL_AVX2].runs) GTEST_SKIP() << "this processor has no AVX2";
+    std::memset(RC_SKIPS, 0, sizeof RC_SKIPS);
+    for (float x : {1.5f, 10.5f, 15.5f, 30.5f, 50.25f, 64.5f}) {
+        for (float y : {1.5f, 12.5f, 30.5f, 64.5f}) {
+            for (uint16_t dir = 0; dir < 360; dir += 30) {
+                CAM_PLACE(x, y, dir);
+                COL_VARIANTS[COL_AVX2].march();
+            }
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        for (int k = 0; k <= RC_SKIPMAX; ++k) {
+            EXPECT_GT(RC_SKIPS[q][k], 0) << "quadrant " << q << ", " << k << " steps";
+        }
+    }
+}
+#endif
 
 // A ray with an exactly zero component: that component becomes 0.00001, so its grid lines
 // are about 100 000 cells apart and the ray runs along the other axis into the border. Left

@@ -8,8 +8,9 @@ browser accepts it, and drives headless chromium over the DevTools protocol on a
 page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
 dispatched in step with the program's frames; the canvas after each step, and the first
 frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel. Then Escape must
-end the run and the page must say so. Prints the page's load-to-first-frame time and the
-bytes transferred.
+end the run and the page must say so. Last, in a browser made to refuse WebAssembly SIMD,
+the page must say why the viewer cannot run and load nothing of it. Prints the page's
+load-to-first-frame time and the bytes transferred.
 """
 
 import base64
@@ -266,6 +267,37 @@ def open_page(browser, url):
       })""")
 
 
+# A browser without WebAssembly SIMD, as far as the page can tell: every module refused.
+NO_SIMD = "WebAssembly.validate = () => false;"
+NO_SIMD_WORDS = ("This browser cannot run the viewer: it needs WebAssembly SIMD, which every "
+                 "current browser has. Update the browser, or open the page in another.")
+
+
+def refused_page(browser, server, url):
+    """Loads the page with NO_SIMD in force; returns what is wrong, or None."""
+    browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": NO_SIMD})
+    with server.lock:
+        server.sent.clear()
+    browser.call("Page.navigate", {"url": url})
+    # Long enough after the page's load for the viewer to have come, had it been asked for.
+    page = browser.evaluate("""new Promise((resolve) => {
+        const settle = () => setTimeout(() => resolve({
+            state: document.getElementById("state").textContent,
+            painted: window.gcFirstFrame !== undefined}), 1000);
+        if (document.readyState === "complete") settle();
+        else window.addEventListener("load", settle);
+      })""")
+    with server.lock:
+        sent = sorted(server.sent)
+    print("web_browser_test: without WebAssembly SIMD the page says: " + page["state"])
+    if page["state"] != NO_SIMD_WORDS:
+        return "without WebAssembly SIMD the page says: " + page["state"]
+    if page["painted"] or sent != ["index.html"]:
+        return "without WebAssembly SIMD the page still fetched %s%s" % (
+            ", ".join(sent), " and painted the canvas" if page["painted"] else "")
+    return None
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -338,6 +370,10 @@ def main():
             problems.append("the page's log differs from the desktop's report lines:\n  " +
                             "\n  ".join(log[:40]))
         print("web_browser_test: after Escape the page says: " + page["state"])
+
+        problem = refused_page(browser, server, url)
+        if problem:
+            problems.append(problem)
     finally:
         browser.close()
         server.shutdown()

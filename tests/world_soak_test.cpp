@@ -10,6 +10,7 @@
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
+#include "world/step.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,8 @@
-// Camera state and the frame step: turning, walking, keeping the camera inside the map,
-// then rendering and presenting the frame.
+// Camera state and its step: turning, walking, keeping the camera inside the open
+// interior of the map.
 #include "world/camera.h"
 
 #include "app/events.h"
-#include "app/shell.h"
-#include "render/frame.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -57,15 +55,4 @@ void CAM_STEP() {
     // starts inside the border and meets it before leaving the grid.
     CAM_X = std::clamp(CAM_X, CAM_MIN, CAM_MAX);
     CAM_Y = std::clamp(CAM_Y, CAM_MIN, CAM_MAX);
-}
-
-void DRAW_ALL() {
-    CAM_STEP();
-    // The frame is drawn between a lock and an unlock of the screen. On the desktop's
-    // software surface both do nothing; on the web the lock gives the surface its pixel
-    // memory and the unlock paints the page's canvas (where SDL_Flip does nothing).
-    SDL_LockSurface(SYS_SCREEN);
-    DRAW_RC();
-    SDL_UnlockSurface(SYS_SCREEN);
-    SDL_Flip(SYS_SCREEN);
 }

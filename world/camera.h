@@ -1,5 +1,5 @@
-// Camera state and the frame step: turns and moves the camera from the key table,
-// has the renderer draw the frame, and presents it.
+// Camera state and its step: turns and moves the camera from the key table, and keeps it
+// inside the open interior.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,3 @@ inline void CAM_PLANE() {
 // recompute the direction, walk a tenth of a cell on the up or down arrow, keep the
 // position inside the interior.
 void CAM_STEP();
-
-// One frame: CAM_STEP, draw the frame into the locked surface, unlock it, flip it to the
-// window.
-void DRAW_ALL();
