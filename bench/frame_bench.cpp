@@ -25,10 +25,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -332,6 +332,17 @@ void BM_STARTUP(benchmark::State& state) {
 }
 BENCHMARK(BM_STARTUP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The peak resident memory in KB of the running process pid since it started its program
+// (VmHWM), or -1. Not the child's ru_maxrss: a child spawned from this process counts this
+// process's own peak until its exec, which grows with the benchmarks run before.
+long BENCH_HWMKB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
 // Peak resident memory of the viewer itself: a run of about a second (some 30 frames)
 // under the dummy driver, ended by SIGTERM, which SDL turns into a quit request.
 void BM_PEAK_RSS(benchmark::State& state) {
@@ -344,15 +355,15 @@ void BM_PEAK_RSS(benchmark::State& state) {
             break;
         }
         usleep(1000000);
+        const long hwmKB = BENCH_HWMKB(pid);
         kill(pid, SIGTERM);
         int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the viewer did not end cleanly");
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || hwmKB < 0) {
+            state.SkipWithError("the viewer did not end cleanly, or its peak could not be read");
             break;
         }
-        peakKB = std::max(peakKB, usage.ru_maxrss);
+        peakKB = std::max(peakKB, hwmKB);
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
     state.counters["under_16MB"] = peakKB < 16 * 1024 ? 1 : 0;
