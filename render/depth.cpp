@@ -34,6 +34,12 @@ namespace {
     std::memcpy(entry + ENTRIES - LANES, &fill, sizeof fill);
 }
 
+// Column c's depths and the frame's largest distance so far.
+[[gnu::always_inline]] inline void ZB_DEPTH(int c, float perpDist) {
+    ZB_FILL(c, perpDist);
+    if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
+}
+
 } // namespace
 
 void ZB_START() {
@@ -41,15 +47,10 @@ void ZB_START() {
 }
 
 ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
-    ZB_FILL(c, perpDist);
-    if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
+    ZB_DEPTH(c, perpDist);
 }
 
 ZB_WIDE_STORES void ZB_ALL(const RC_RAY* rays) {
     ZB_START();
-    for (int c = 0; c < SYS_WIDTH; ++c) {
-        const float perpDist = rays[c].perpDist;
-        ZB_FILL(c, perpDist);
-        if (perpDist > ZBUFFERMDW) ZBUFFERMDW = perpDist;
-    }
+    for (int c = 0; c < SYS_WIDTH; ++c) ZB_DEPTH(c, rays[c].perpDist);
 }
