@@ -34,15 +34,19 @@ void COL_FILLROWS(SYS_ROWS s, int from, int to, uint32_t pixel) {
 // of a row at a time.
 void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles) {
     const SYS_ROWS s = SYS_PIXELROWS();
-    const COL_BOUNDS all = COL_BOUNDSOF(span, COL_WIDTH);
-    const int ceilRows = all.minCeil, floorFrom = all.maxWall;
+    // The frame's bounds from its tiles' bounds: each plan is read once.
+    int ceilRows = COL_HEIGHT, floorFrom = 0;
+    for (int t = 0; t < COL_TILES_N; ++t) {
+        tiles[t] = COL_BOUNDSOF(&span[t * COL_TILE], COL_TILE);
+        ceilRows = std::min(ceilRows, tiles[t].minCeil);
+        floorFrom = std::max(floorFrom, tiles[t].maxWall);
+    }
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
     for (int t = 0; t < COL_TILES_N; ++t) {
         const int t0 = t * COL_TILE;
-        const COL_BOUNDS b = tiles[t] = COL_BOUNDSOF(&span[t0], COL_TILE);
-        COL_FLAT16(s, t0, ceilRows, b.minCeil, MAP_CC);
-        COL_FLAT16(s, t0, b.maxWall, floorFrom, MAP_FC);
+        COL_FLAT16(s, t0, ceilRows, tiles[t].minCeil, MAP_CC);
+        COL_FLAT16(s, t0, tiles[t].maxWall, floorFrom, MAP_FC);
     }
 }
 
