@@ -169,6 +169,20 @@ void COL_WALLPAIRS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span, int row
     }
 }
 
+// Asks ahead for the texture rows that the next rows wall rows of the columns span[0 ...
+// columns - 1] read: where walls are far, a column's rows lie several texels apart and
+// every one is a new cache line.
+void COL_PREFETCHROWS(const COL_SPAN* span, int columns, int rows) {
+    for (int l = 0; l < columns; ++l) {
+        const int first = static_cast<int>(span[l].texPos);
+        const int end = std::min(
+            span[l].H,
+            static_cast<int>(span[l].texPos + static_cast<float>(rows) * span[l].step) + 1);
+        for (int y = first; y < end; y += 64 / sizeof(uint32_t))
+            __builtin_prefetch(span[l].texel + y);
+    }
+}
+
 // Wall rows [from, to) of the 4 * QUADS columns from c0 row by row, a texel load per pixel;
 // each lane adds its step once per row, in order, as the single column does.
 template <int QUADS> void COL_WALLROWS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {
@@ -268,17 +282,6 @@ COL_WIDE_STORES void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t p
         uint32_t* out = &s.pixels[r * s.stride + c0];
         std::memcpy(out, &fill, sizeof fill);
         std::memcpy(out + 8, &fill, sizeof fill);
-    }
-}
-
-void COL_PREFETCHROWS(const COL_SPAN* span, int columns, int rows) {
-    for (int l = 0; l < columns; ++l) {
-        const int first = static_cast<int>(span[l].texPos);
-        const int end = std::min(
-            span[l].H,
-            static_cast<int>(span[l].texPos + static_cast<float>(rows) * span[l].step) + 1);
-        for (int y = first; y < end; y += 64 / sizeof(uint32_t))
-            __builtin_prefetch(span[l].texel + y);
     }
 }
 

@@ -64,14 +64,9 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
 // per row, a whole cache line where the surface's rows start on one.
 void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
 
-// Asks ahead for the texture rows that the next rows wall rows of the columns span[0 ...
-// columns - 1] read: where walls are far, a column's rows lie several texels apart and
-// every one is a new cache line.
-void COL_PREFETCHROWS(const COL_SPAN* span, int columns, int rows);
-
 // The offset in texels of a texture column from the start of the bank. Every texel of
 // the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
-// texture row add up in 32 bits, and one gather base serves every column.
+// texture row add up in 32 bits, and one base, the bank, serves every column.
 inline int32_t COL_BANKOFFSET(const uint32_t* texel) {
     const auto bank = reinterpret_cast<uintptr_t>(&SPR_WT);
     return static_cast<int32_t>((reinterpret_cast<uintptr_t>(texel) - bank) / sizeof *texel);
