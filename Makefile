@@ -77,5 +77,5 @@ install:
 package:
 	@scripts/install-deps package
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster
 	cd build && cpack -G DEB
