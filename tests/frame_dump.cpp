@@ -1,7 +1,9 @@
 // Test tool: starts the viewer under SDL's dummy driver in a given folder, draws its first
-// frame and the frames after held keys, and writes each as a binary PPM for comparisons.
+// frame and the frames after held keys, and writes each as a binary PPM for comparisons,
+// with the end points of each frame's rays on standard output.
 #include "app/events.h"
 #include "app/shell.h"
+#include "render/rayends.h"
 #include "tests/harness.h"
 #include "world/step.h"
 
@@ -19,7 +21,9 @@ int DUMP_USAGE() {
                  "usage: frame_dump FOLDER OUT.ppm [KEY:FRAMES OUT.ppm]...\n"
                  "  FOLDER holds sprites/; the first OUT.ppm gets the first frame, each later\n"
                  "  one the frame after KEY (left, right, up or down) was held FRAMES frames;\n"
-                 "  relative OUT.ppm paths are taken from FOLDER\n");
+                 "  relative OUT.ppm paths are taken from FOLDER. For each frame written,\n"
+                 "  one line on stdout: 'rays OUT.ppm' and the x and y of each column's ray\n"
+                 "  end point, column 0 first\n");
     return 2;
 }
 
@@ -36,6 +40,21 @@ void DUMP_KEY(Uint8 type, SDLKey key) {
     e.key.type = type;
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
+}
+
+// Writes the frame just drawn as a PPM at path, then its ray end points on stdout, each to
+// 9 significant digits, so that a float read back is the float written.
+bool DUMP_FRAME(const char* path) {
+    if (!TEST_WRITEFRAME(path)) return false;
+    float ends[2 * RC_COLUMNS];
+    if (!RC_ENDPOINTS(ends)) {
+        std::fprintf(stderr, "frame_dump: no frame has been cast\n");
+        return false;
+    }
+    std::printf("rays %s", path);
+    for (const float v : ends) std::printf(" %.9g", v);
+    std::printf("\n");
+    return std::fflush(stdout) == 0;
 }
 
 } // namespace
@@ -65,7 +84,7 @@ int main(int argc, char** argv) {
     TEST_START(argv[1]);
     // The viewer's first frame: no key is held, so the camera stays at its start pose.
     DRAW_ALL();
-    if (!TEST_WRITEFRAME(argv[2])) return 1;
+    if (!DUMP_FRAME(argv[2])) return 1;
     // Each key goes down before the first of its frames and up before the next key's.
     for (int i = 0; i < count; ++i) {
         DUMP_KEY(SDL_KEYDOWN, steps[i].key);
@@ -73,7 +92,7 @@ int main(int argc, char** argv) {
             WINDOWEVENTS();
             DRAW_ALL();
         }
-        if (!TEST_WRITEFRAME(argv[4 + 2 * i])) return 1;
+        if (!DUMP_FRAME(argv[4 + 2 * i])) return 1;
         DUMP_KEY(SDL_KEYUP, steps[i].key);
     }
     // Ends without exit handlers: the system libraries SDL starts keep a block that the

@@ -7,8 +7,9 @@ Serves BUILD-WEB (index.html, gridcaster.js, .wasm, .data) on 127.0.0.1, gzipped
 browser accepts it, and drives headless chromium over the DevTools protocol on a pipe. The
 page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
 dispatched in step with the program's frames; the canvas after each step, and the first
-frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel. Then Escape must
-end the run and the page must say so. Last, in a browser made to refuse WebAssembly SIMD,
+frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel, and the rays the
+page's map drew at each of those frames must end where FRAME-DUMP's rays end; with the map
+hidden the view must be the same. Then Escape must end the run and the page must say so. Last, in a browser made to refuse WebAssembly SIMD,
 the page must say why the viewer cannot run and load nothing of it. Prints the page's
 load-to-first-frame time and the bytes transferred.
 """
@@ -20,6 +21,7 @@ import json
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -181,13 +183,15 @@ INSTRUMENT = r"""
   window.gcPlay = (steps) => new Promise((resolve, reject) => {
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d");
-    const shots = [];
+    const shots = [], rays = [];
     const shoot = () => {
       const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
       let text = "";
       for (let i = 0; i < data.length; i += 0x8000)
         text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
       shots.push(btoa(text));
+      const map = window.gridcasterMap;
+      rays.push(map && map.lastRays ? Array.from(map.lastRays) : null);
     };
     const key = (type, code, name) => canvas.dispatchEvent(new KeyboardEvent(type,
         {key: name, code: name, keyCode: code, which: code, bubbles: true, cancelable: true}));
@@ -211,7 +215,7 @@ INSTRUMENT = r"""
         key("keydown", 27, "Escape");
         key("keyup", 27, "Escape");
         clearInterval(watch);
-        resolve({shots: shots, focused: document.activeElement === canvas});
+        resolve({shots: shots, rays: rays, focused: document.activeElement === canvas});
       }
     }).observe(document.getElementById("status"), {childList: true, characterData: true,
                                                     subtree: true});
@@ -234,7 +238,44 @@ def desktop_frames(frame_dump, source_dir, work):
         with open(path, "rb") as f:
             frames.append(f.read()[-WIDTH * HEIGHT * 3:])
     reports = [line for line in run.stdout.splitlines() if line.startswith("sprites/")]
-    return frames, reports
+    return frames, reports, desktop_rays(run.stdout, paths)
+
+
+def desktop_rays(stdout, paths):
+    """frame_dump's ray end points for each frame, in the order of paths, as float32 values."""
+    rays = {}
+    for line in stdout.splitlines():
+        if line.startswith("rays "):
+            words = line.split(" ")
+            rays[words[1]] = as_floats(float(w) for w in words[2:])
+    if sorted(rays) != sorted(paths):
+        fail("frame_dump gave no rays for " + ", ".join(sorted(set(paths) - set(rays))))
+    return [rays[path] for path in paths]
+
+
+def as_floats(values):
+    """Each value rounded to the nearest single-precision float, as the viewer holds it."""
+    values = list(values)
+    return list(struct.unpack("%df" % len(values), struct.pack("%df" % len(values), *values)))
+
+
+def map_rays_problem(name, drawn, expected):
+    """Compares the end points the page's map drew at a frame with the desktop's."""
+    if drawn is None:
+        return "%s: the map had drawn no rays" % name
+    drawn = as_floats(drawn)
+    columns = len(expected) // 2
+    if len(drawn) != len(expected):
+        return "%s: the map drew %d ray coordinates, not %d" % (name, len(drawn), len(expected))
+    differ = [c for c in range(columns) if drawn[2 * c:2 * c + 2] != expected[2 * c:2 * c + 2]]
+    if differ:
+        c = differ[0]
+        return ("%s: %d of the map's %d rays end elsewhere than the desktop's, the first in "
+                "column %d at (%r, %r), not (%r, %r)" % (
+                    name, len(differ), columns, c, drawn[2 * c], drawn[2 * c + 1],
+                    expected[2 * c], expected[2 * c + 1]))
+    print("web_browser_test: %s: the map's %d rays end where the desktop's do" % (name, columns))
+    return None
 
 
 def compare(name, rgba, rgb, work):
@@ -298,6 +339,29 @@ def refused_page(browser, server, url):
     return None
 
 
+def map_hidden_problems(browser, url, expected, work):
+    """Loads the page again, hides the map and plays the first step: the view must still
+    equal the desktop's frames, and the map must be out of sight."""
+    open_page(browser, url)
+    hidden = browser.evaluate("""(() => {
+        document.getElementById("raymap-show").click();
+        const map = document.getElementById("raymap-grid");
+        return map.hidden && map.offsetHeight === 0;
+      })()""")
+    problems = [] if hidden else ["the map is still shown after its checkbox was cleared"]
+    key, frames = STEPS[0]
+    step = [KEYCODES[key][0], KEYCODES[key][1], frames]
+    played = browser.evaluate("gcPlay(%s)" % json.dumps([step]), timeout=300)
+    if not played["focused"]:
+        problems.append("with the map hidden, the canvas does not have the keyboard focus")
+    names = ["map-hidden-first-frame", "map-hidden-after-%s-held-%d-frames" % STEPS[0]]
+    for name, shot, rgb in zip(names, played["shots"], expected):
+        problem = compare(name, base64.b64decode(shot), rgb, work)
+        if problem:
+            problems.append(problem)
+    return problems
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -307,7 +371,7 @@ def main():
         if not os.path.isfile(os.path.join(site, name)):
             fail("%s/%s is missing: run make web" % (site, name))
     work = tempfile.mkdtemp(prefix="gridcaster-web-")
-    expected, reports = desktop_frames(frame_dump, source_dir, work)
+    expected, reports, expected_rays = desktop_frames(frame_dump, source_dir, work)
 
     server = Server(site)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -351,6 +415,10 @@ def main():
             problem = compare(name.replace(" ", "-"), base64.b64decode(shot), rgb, work)
             if problem:
                 problems.append(problem)
+        for name, drawn, rays in zip(names, played["rays"], expected_rays):
+            problem = map_rays_problem(name, drawn, rays)
+            if problem:
+                problems.append(problem)
 
         page = browser.evaluate("""new Promise((resolve) => {
             const start = Date.now();
@@ -370,6 +438,8 @@ def main():
             problems.append("the page's log differs from the desktop's report lines:\n  " +
                             "\n  ".join(log[:40]))
         print("web_browser_test: after Escape the page says: " + page["state"])
+
+        problems += map_hidden_problems(browser, url, expected, work)
 
         problem = refused_page(browser, server, url)
         if problem:

@@ -47,6 +47,10 @@ function(gc_web_program target main simd)
 endfunction()
 
 gc_web_program(gridcaster app/main.cpp ON)
+# What the page reads of the viewer for its map of the rays (app/page.h): exported functions
+# that the page calls between frames, reading what they return through Module.HEAPF32 and the
+# other heap views, which this Emscripten puts on Module.
+target_sources(gridcaster PRIVATE app/page.cpp)
 target_link_options(gridcaster PRIVATE
     # Returning from main ends the run, so the page learns of it (Module.onExit).
     -sEXIT_RUNTIME=1
