@@ -8,10 +8,11 @@ browser accepts it, and drives headless chromium over the DevTools protocol on a
 page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
 dispatched in step with the program's frames; the canvas after each step, and the first
 frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel, and the rays the
-page's map drew at each of those frames must end where FRAME-DUMP's rays end; with the map
-hidden the view must be the same. Then Escape must end the run and the page must say so. Last, in a browser made to refuse WebAssembly SIMD,
-the page must say why the viewer cannot run and load nothing of it. Prints the page's
-load-to-first-frame time and the bytes transferred.
+page's map drew at each of those frames must end where FRAME-DUMP's rays end. Then Escape
+must end the run and the page must say so. Loaded again with the map hidden, the view must
+be the same. Last, in a browser made to refuse WebAssembly SIMD, the page must say why the
+viewer cannot run and load nothing of it. Prints the page's load-to-first-frame time and
+the bytes transferred.
 """
 
 import base64
@@ -172,7 +173,9 @@ class Browser:
 # the page is up, plays the key script in step with the status lines. The page replaces its
 # status line when the program ends a line, right after a frame's pause, and the observer
 # runs when the program next sleeps: a key dispatched then is seen by the frame after the
-# one being shown, so each key is held for exactly its number of frames.
+# one being shown, so each key is held for exactly its number of frames. With each frame's
+# picture it keeps the rays the page's map drew for that frame (window.gridcasterMap), whose
+# own observer of the status line, made at the page's load, runs before this one.
 INSTRUMENT = r"""
 (() => {
   const put = CanvasRenderingContext2D.prototype.putImageData;
