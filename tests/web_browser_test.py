@@ -262,6 +262,30 @@ def as_floats(values):
     return list(struct.unpack("%df" % len(values), struct.pack("%df" % len(values), *values)))
 
 
+def texture_averages(source_dir):
+    """Each committed texture's average colour, "A" first, as "#rrggbb" with each channel's
+    mean rounded to the nearest whole number; the textures are 24-bit uncompressed BMPs."""
+    averages = []
+    for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZ":
+        with open(os.path.join(source_dir, "sprites", "w%s.bmp" % letter), "rb") as f:
+            data = f.read()
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+        if bits != 24 or compression != 0:
+            fail("sprites/w%s.bmp is not a 24-bit uncompressed BMP" % letter)
+        pitch = (width * 3 + 3) // 4 * 4
+        width, height = min(width, 128), min(abs(height), 128)
+        sums = [0, 0, 0]
+        for row in range(height):
+            start = offset + row * pitch
+            for k in range(3):
+                # Stored blue, green, red.
+                sums[2 - k] += sum(data[start + k:start + 3 * width:3])
+        count = width * height
+        averages.append("#" + "".join("%02x" % ((s + count // 2) // count) for s in sums))
+    return averages
+
+
 def map_rays_problem(name, drawn, expected):
     """Compares the end points the page's map drew at a frame with the desktop's."""
     if drawn is None:
@@ -422,6 +446,12 @@ def main():
             problem = map_rays_problem(name, drawn, rays)
             if problem:
                 problems.append(problem)
+        colours = browser.evaluate("window.gridcasterMap.colours")
+        if colours != texture_averages(source_dir):
+            problems.append("the map's wall colours %s are not the textures' averages %s" % (
+                colours, texture_averages(source_dir)))
+        else:
+            print("web_browser_test: the map's 26 wall colours are the textures' averages")
 
         page = browser.evaluate("""new Promise((resolve) => {
             const start = Date.now();
