@@ -302,7 +302,8 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    site, frame_dump, source_dir = (os.path.abspath(a) for a in sys.argv[1:])
+    build_web, frame_dump, source_dir = (os.path.abspath(a) for a in sys.argv[1:])
+    site = os.path.join(build_web, "site")
     for name in ("index.html", "gridcaster.js", "gridcaster.wasm", "gridcaster.data"):
         if not os.path.isfile(os.path.join(site, name)):
             fail("%s/%s is missing: run make web" % (site, name))
@@ -358,7 +359,10 @@ def main():
               const state = document.getElementById("state").textContent;
               if (state.includes("ended") || Date.now() - start > 10000)
                 resolve({state: state, status: document.getElementById("status").textContent,
-                         log: document.getElementById("log").innerText});
+                         log: document.getElementById("report").textContent,
+                         summary: document.getElementById("summary").textContent,
+                         folded: !document.getElementById("reports").open,
+                         diagnostics: document.getElementById("diagnostics").textContent});
               else setTimeout(wait, 20);
             };
             wait();
