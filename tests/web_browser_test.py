@@ -57,7 +57,8 @@ class Server(http.server.ThreadingHTTPServer):
     """Static files of one folder; counts the body bytes sent per path. A file named in
     faults is served broken: "missing" (404), "half" (its first half only), "damaged" (its
     first 16 bytes zero), "broken" (the connection closed halfway through the body its
-    Content-Length announces), or the bytes given in its place."""
+    Content-Length announces), "silent" (closed with no answer at all), or the bytes given
+    in its place."""
 
     daemon_threads = True
 
@@ -80,6 +81,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             fault = self.server.faults.get(name)
         if "/" in name or not os.path.isfile(path) or fault == "missing":
             self.send_error(404)
+            return
+        if fault == "silent":
+            self.close_connection = True
             return
         with open(path, "rb") as f:
             body = f.read()
@@ -430,6 +434,8 @@ FAULTS = [
     ("a damaged .wasm, no SHA-256", "gridcaster.wasm", "damaged", False,
      "gridcaster.wasm is damaged"),
     ("a missing .js", "gridcaster.js", "missing", True, "gridcaster.js is missing"),
+    ("no answer for the .js", "gridcaster.js", "silent", True,
+     "gridcaster.js could not be downloaded: the server does not answer"),
 ]
 
 
