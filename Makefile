@@ -48,8 +48,9 @@ bench:
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster gridcaster_bench
 	bench/run-all.sh build
 
-# The viewer for a web page, in build-web/: gridcaster.js, .wasm, .data and index.html.
-# Serve that folder over HTTP, e.g. python3 -m http.server -d build-web.
+# The viewer for a web page: the site folder build-web/site/ holds index.html, gridcaster.js,
+# .wasm and .data, and nothing else. Serve that folder over HTTP, e.g.
+# python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000.
 web:
 	@scripts/install-deps web
 	@cmake --preset web >/dev/null

@@ -1,25 +1,33 @@
 #!/usr/bin/env python3
-# The web build in a real browser: headless chromium loads build-web/ from a local HTTP
-# server, and its canvas must equal the frames the desktop build draws in-process.
+# The web build in a real browser: headless chromium loads the site folder build-web/site/
+# from a local HTTP server, and its canvas must equal the frames the desktop build draws
+# in-process; the page's messages when it cannot run, or its files are broken, must be plain.
 """Usage: web_browser_test.py BUILD-WEB FRAME-DUMP SOURCE-DIR
 
-Serves BUILD-WEB (index.html, gridcaster.js, .wasm, .data) on 127.0.0.1, gzipped where the
-browser accepts it, and drives headless chromium over the DevTools protocol on a pipe. The
-page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
+Serves BUILD-WEB/site (index.html, gridcaster.js, .wasm, .data) on 127.0.0.1, gzipped where
+the browser accepts it, and drives headless chromium over the DevTools protocol on a pipe.
+The page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
 dispatched in step with the program's frames; the canvas after each step, and the first
-frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel, and the rays the
-page's map drew at each of those frames must end where FRAME-DUMP's rays end. Then Escape
-must end the run and the page must say so. Loaded again with the map hidden, the view must
-be the same. Last, in a browser made to refuse WebAssembly SIMD, the page must say why the
-viewer cannot run and load nothing of it. Prints the page's load-to-first-frame time and
-the bytes transferred.
+frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel, the rays the page's map
+drew at each of those frames must end where FRAME-DUMP's rays end, and the first
+status line must show while the second frame is on the canvas. Then Escape must end the
+run and the page must say so, with the report lines folded under "26 textures loaded".
+Then, in browsers made to refuse WebAssembly SIMD or WebAssembly, the page must say why
+the viewer cannot run and load nothing of it; with each of the site's files missing, cut
+short or damaged by the server, it must say so in one message within a second; opened
+from a file, or with JavaScript off, it must say what to do; with one texture damaged, its
+diagnostic must show below the summary "25 of 26 textures loaded". The site folder must
+hold only the four files. Prints the page's load-to-first-frame time and the bytes
+transferred.
 """
 
 import base64
 import gzip
+import hashlib
 import http.server
 import json
 import os
+import re
 import shutil
 import statistics
 import struct
@@ -38,6 +46,8 @@ LOADS = 5
 LOAD_GOAL_MS = 300
 TRANSFER_GOAL = 800 * 1000
 CDP_TIMEOUT = 120
+SITE = ("index.html", "gridcaster.js", "gridcaster.wasm", "gridcaster.data")
+SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000"
 
 
 def fail(message):
@@ -46,7 +56,11 @@ def fail(message):
 
 
 class Server(http.server.ThreadingHTTPServer):
-    """Static files of one folder; counts the body bytes sent per path."""
+    """Static files of one folder; counts the body bytes sent per path. A file named in
+    faults is served broken: "missing" (404), "half" (its first half only), "damaged" (its
+    first 16 bytes zero), "broken" (the connection closed halfway through the body its
+    Content-Length announces), "silent" (closed with no answer at all), or the bytes given
+    in its place."""
 
     daemon_threads = True
 
@@ -54,6 +68,7 @@ class Server(http.server.ThreadingHTTPServer):
         super().__init__(("127.0.0.1", 0), Handler)
         self.root = root
         self.sent = {}
+        self.faults = {}
         self.lock = threading.Lock()
 
 
@@ -64,11 +79,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         name = self.path.split("?")[0].lstrip("/") or "index.html"
         path = os.path.join(self.server.root, name)
-        if "/" in name or not os.path.isfile(path):
+        with self.server.lock:
+            fault = self.server.faults.get(name)
+        if "/" in name or not os.path.isfile(path) or fault == "missing":
             self.send_error(404)
+            return
+        if fault == "silent":
+            self.close_connection = True
             return
         with open(path, "rb") as f:
             body = f.read()
+        if fault == "half":
+            body = body[:len(body) // 2]
+        elif fault == "damaged":
+            body = bytes(16) + body[16:]
+        elif isinstance(fault, bytes):
+            body = fault
         self.send_response(200)
         self.send_header("Content-Type",
                          self.TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
@@ -78,6 +104,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if fault == "broken":
+            body = body[:len(body) // 2]
         self.wfile.write(body)
         with self.server.lock:
             self.server.sent[name] = len(body)
@@ -179,10 +207,28 @@ class Browser:
 INSTRUMENT = r"""
 (() => {
   const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.gcFlips = 0;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     if (window.gcFirstFrame === undefined) window.gcFirstFrame = performance.now();
+    window.gcFlips += 1;
     return put.apply(this, args);
   };
+  // Every text #state shows, with the time it showed (once the page's scripts have run,
+  // its first), and the frames drawn when the status line first showed.
+  window.gcStates = [];
+  document.addEventListener("DOMContentLoaded", () => {
+    const state = document.getElementById("state");
+    const note = () => window.gcStates.push({text: state.textContent, at: performance.now()});
+    note();
+    new MutationObserver(note).observe(state, {childList: true, characterData: true,
+                                               subtree: true});
+    const status = document.getElementById("status");
+    const first = new MutationObserver(() => {
+      window.gcStatusFlips = window.gcFlips;
+      first.disconnect();
+    });
+    first.observe(status, {childList: true, characterData: true, subtree: true});
+  });
   window.gcPlay = (steps) => new Promise((resolve, reject) => {
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d");
@@ -335,34 +381,206 @@ def open_page(browser, url):
       })""")
 
 
-# A browser without WebAssembly SIMD, as far as the page can tell: every module refused.
-NO_SIMD = "WebAssembly.validate = () => false;"
-NO_SIMD_WORDS = ("This browser cannot run the viewer: it needs WebAssembly SIMD, which every "
-                 "current browser has. Update the browser, or open the page in another.")
+# Browsers that cannot run the viewer, as far as the page can tell: (what is missing, the
+# script that takes it away, what the page must say).
+REFUSALS = [
+    ("WebAssembly SIMD", "WebAssembly.validate = () => false;",
+     "This browser cannot run the viewer: it needs WebAssembly SIMD, which every current "
+     "browser has. Update the browser, or open the page in another."),
+    ("WebAssembly", "delete window.WebAssembly;",
+     "This browser cannot run the viewer: it needs WebAssembly, which is missing or turned off "
+     "here. Turn it on, update the browser, or open the page in another."),
+]
 
 
-def refused_page(browser, server, url):
-    """Loads the page with NO_SIMD in force; returns what is wrong, or None."""
-    browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": NO_SIMD})
-    with server.lock:
-        server.sent.clear()
-    browser.call("Page.navigate", {"url": url})
-    # Long enough after the page's load for the viewer to have come, had it been asked for.
-    page = browser.evaluate("""new Promise((resolve) => {
-        const settle = () => setTimeout(() => resolve({
-            state: document.getElementById("state").textContent,
-            painted: window.gcFirstFrame !== undefined}), 1000);
+def with_script(browser, source, load):
+    """Runs load() with source evaluated in every new document, and then no longer."""
+    added = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+    try:
+        return load()
+    finally:
+        browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                     {"identifier": added["identifier"]})
+
+
+def settled_page(browser):
+    """A second after the page's load: #state, the texts it showed, whether the canvas was
+    painted, the log, and the page's own timing of each file it fetched."""
+    return browser.evaluate("""new Promise((resolve) => {
+        const settle = () => setTimeout(() => {
+          const text = (id) => { const e = document.getElementById(id);
+                                 return e ? e.textContent : ""; };
+          const fetched = {};
+          for (const entry of performance.getEntriesByType("resource"))
+            fetched[entry.name.split("/").pop()] = entry.responseEnd;
+          resolve({state: text("state"), states: window.gcStates || [],
+                   painted: window.gcFirstFrame !== undefined, fetched: fetched,
+                   log: text("report") + text("diagnostics")});
+        }, 1000);
         if (document.readyState === "complete") settle();
         else window.addEventListener("load", settle);
       })""")
+
+
+def refused_pages(browser, server, url):
+    """Loads the page in each browser of REFUSALS; returns what is wrong."""
+    problems = []
+    for missing, source, words in REFUSALS:
+        with server.lock:
+            server.sent.clear()
+
+        def load():
+            browser.call("Page.navigate", {"url": url})
+            # Long enough after the page's load for the viewer to have come, had it been
+            # asked for.
+            return settled_page(browser)
+        page = with_script(browser, source, load)
+        with server.lock:
+            sent = sorted(server.sent)
+        print("web_browser_test: without %s the page says: %s" % (missing, page["state"]))
+        if page["state"] != words:
+            problems.append("without %s the page says: %s" % (missing, page["state"]))
+        if page["painted"] or sent != ["index.html"]:
+            problems.append("without %s the page still fetched %s%s" % (
+                missing, ", ".join(sent), " and painted the canvas" if page["painted"] else ""))
+    return problems
+
+
+def site_contents(site):
+    """The site folder holds the page and the three files it loads, nothing of the build."""
+    names = sorted(os.listdir(site))
+    if names != sorted(SITE):
+        return "the site folder %s holds %s, not only %s" % (site, ", ".join(names),
+                                                            ", ".join(SITE))
+    print("web_browser_test: the site folder holds only " + ", ".join(names))
+    return None
+
+
+def file_page(browser, site):
+    """Opened from a file, the page must say at once that it is to be served, and how."""
+    browser.call("Page.navigate", {"url": "file://" + os.path.join(site, "index.html")})
+    page = settled_page(browser)
+    first = page["states"][0]["text"] if page["states"] else ""
+    print("web_browser_test: opened from a file the page says: " + page["state"])
+    if ("must be served over HTTP" not in first or SERVE_COMMAND not in first or
+            page["state"] != first):
+        return "opened from a file the page first says %r and then %r" % (first, page["state"])
+    if page["fetched"] or page["painted"]:
+        return "opened from a file the page still fetched " + ", ".join(page["fetched"])
+    return None
+
+
+def script_off_page(browser, url):
+    """With JavaScript off the page must say that the viewer needs it."""
+    browser.call("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        browser.call("Page.navigate", {"url": url})
+        time.sleep(1)
+        state = browser.evaluate("document.getElementById('state').innerText")
+    finally:
+        browser.call("Emulation.setScriptExecutionDisabled", {"value": False})
+    print("web_browser_test: with JavaScript off the page says: " + state)
+    if "needs JavaScript" not in state:
+        return "with JavaScript off the page says: " + state
+    return None
+
+
+# A browser whose page cannot compute SHA-256 (a page not served from a secure origin).
+NO_DIGEST = "Object.defineProperty(Crypto.prototype, 'subtle', {get: () => undefined});"
+# (what is broken, the file, how the server breaks it, whether the page can compute SHA-256,
+# what its message must say).
+FAULTS = [
+    ("a missing .data", "gridcaster.data", "missing", True, "gridcaster.data is missing"),
+    ("a .data cut to half its size", "gridcaster.data", "half", True,
+     "gridcaster.data is cut short"),
+    ("a .data download broken off", "gridcaster.data", "broken", True,
+     "gridcaster.data is cut short"),
+    ("a damaged .data", "gridcaster.data", "damaged", True, "gridcaster.data is damaged"),
+    ("a missing .wasm", "gridcaster.wasm", "missing", True, "gridcaster.wasm is missing"),
+    ("a damaged .wasm", "gridcaster.wasm", "damaged", True, "gridcaster.wasm is damaged"),
+    ("a damaged .wasm, no SHA-256", "gridcaster.wasm", "damaged", False,
+     "gridcaster.wasm is damaged"),
+    ("a missing .js", "gridcaster.js", "missing", True, "gridcaster.js is missing"),
+    ("no answer for the .js", "gridcaster.js", "silent", True,
+     "gridcaster.js could not be downloaded: the server does not answer"),
+]
+
+
+def fault_pages(browser, server, url):
+    """Each fault of FAULTS must give one plain message in #state naming the file and what to
+    do, within a second of the file's arrival, and run nothing."""
+    problems = []
+    for what, name, fault, digest, words in FAULTS:
+        with server.lock:
+            server.faults = {name: fault}
+
+        def load():
+            browser.call("Page.navigate", {"url": url})
+            return settled_page(browser)
+        try:
+            page = load() if digest else with_script(browser, NO_DIGEST, load)
+        finally:
+            with server.lock:
+                server.faults = {}
+        said = [s for s in page["states"] if not s["text"].startswith("Loading")]
+        if len(said) != 1:
+            problems.append("%s: the page said %d things after loading: %s" % (
+                what, len(said), " | ".join(s["text"] for s in said)))
+            continue
+        message, at = said[0]["text"], said[0]["at"]
+        late = at - page["fetched"].get(name, 0)
+        print("web_browser_test: %s: the page says after %.0f ms: %s" % (what, max(late, 0.0),
+                                                                        message))
+        if words not in message or "make web" not in message or "build-web/site" not in message:
+            problems.append("%s: the page says: %s" % (what, message))
+        if late > 1000:
+            problems.append("%s: the message came %.0f ms after the file" % (what, late))
+        if page["painted"] or page["log"]:
+            problems.append("%s: the viewer still ran; its log: %s" % (what, page["log"]))
+    return problems
+
+
+def folded_report(page, count):
+    """After a run with every texture: the report lines folded under their count, no
+    diagnostics."""
+    print("web_browser_test: the log reads %r, folded: %s" % (page["summary"], page["folded"]))
+    if page["summary"] != "%d textures loaded" % count or not page["folded"]:
+        return "the log's summary reads %r%s" % (page["summary"],
+                                                 "" if page["folded"] else ", unfolded")
+    if page["diagnostics"]:
+        return "the page shows diagnostics: " + page["diagnostics"]
+    return None
+
+
+def broken_texture_page(browser, server, url, site):
+    """With one texture in the .data damaged, the report is still folded, its summary says
+    how many loaded, and the diagnostic for that texture shows below it."""
+    with open(os.path.join(site, "gridcaster.js"), encoding="utf-8") as f:
+        start = int(re.search(r'"filename":"/sprites/wB.bmp","start":(\d+)', f.read()).group(1))
+    with open(os.path.join(site, "gridcaster.data"), "rb") as f:
+        data = bytearray(f.read())
+    with open(os.path.join(site, "index.html"), "rb") as f:
+        page_bytes = f.read()
+    old_sum = hashlib.sha256(data).hexdigest().encode()
+    data[start:start + 2] = b"XX"
     with server.lock:
-        sent = sorted(server.sent)
-    print("web_browser_test: without WebAssembly SIMD the page says: " + page["state"])
-    if page["state"] != NO_SIMD_WORDS:
-        return "without WebAssembly SIMD the page says: " + page["state"]
-    if page["painted"] or sent != ["index.html"]:
-        return "without WebAssembly SIMD the page still fetched %s%s" % (
-            ", ".join(sent), " and painted the canvas" if page["painted"] else "")
+        server.faults = {"gridcaster.data": bytes(data), "index.html": page_bytes.replace(
+            old_sum, hashlib.sha256(data).hexdigest().encode())}
+    try:
+        open_page(browser, url)
+        page = browser.evaluate("""({
+            summary: document.getElementById("summary").textContent,
+            folded: !document.getElementById("reports").open,
+            reports: document.getElementById("report").textContent.split("\\n").length - 1,
+            diagnostics: document.getElementById("diagnostics").innerText})""")
+    finally:
+        with server.lock:
+            server.faults = {}
+    print("web_browser_test: with wB.bmp damaged the log's summary reads %r, then: %s" % (
+        page["summary"], page["diagnostics"].strip()))
+    if (page["summary"] != "25 of 26 textures loaded" or not page["folded"] or
+            page["reports"] != 25 or "sprites/wB.bmp" not in page["diagnostics"]):
+        return "with wB.bmp damaged the log reads: " + json.dumps(page)
     return None
 
 
@@ -393,8 +611,9 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    site, frame_dump, source_dir = (os.path.abspath(a) for a in sys.argv[1:])
-    for name in ("index.html", "gridcaster.js", "gridcaster.wasm", "gridcaster.data"):
+    build_web, frame_dump, source_dir = (os.path.abspath(a) for a in sys.argv[1:])
+    site = os.path.join(build_web, "site")
+    for name in SITE:
         if not os.path.isfile(os.path.join(site, name)):
             fail("%s/%s is missing: run make web" % (site, name))
     work = tempfile.mkdtemp(prefix="gridcaster-web-")
@@ -459,7 +678,11 @@ def main():
               const state = document.getElementById("state").textContent;
               if (state.includes("ended") || Date.now() - start > 10000)
                 resolve({state: state, status: document.getElementById("status").textContent,
-                         log: document.getElementById("log").innerText});
+                         log: document.getElementById("report").textContent,
+                         summary: document.getElementById("summary").textContent,
+                         folded: !document.getElementById("reports").open,
+                         diagnostics: document.getElementById("diagnostics").textContent,
+                         statusFlips: window.gcStatusFlips});
               else setTimeout(wait, 20);
             };
             wait();
@@ -471,12 +694,24 @@ def main():
             problems.append("the page's log differs from the desktop's report lines:\n  " +
                             "\n  ".join(log[:40]))
         print("web_browser_test: after Escape the page says: " + page["state"])
-
         problems += map_hidden_problems(browser, url, expected, work)
 
-        problem = refused_page(browser, server, url)
+        problem = folded_report(page, len(reports))
         if problem:
             problems.append(problem)
+        # The first status line is written after the first frame's pause, while the second
+        # frame is drawn: it must show then, not only once the third frame is drawn.
+        if page["statusFlips"] is None or page["statusFlips"] > 2:
+            problems.append("the first status line showed only after %s frames" %
+                            page["statusFlips"])
+
+        problems += refused_pages(browser, server, url)
+        problems += fault_pages(browser, server, url)
+        for problem in (site_contents(site), file_page(browser, site),
+                        script_off_page(browser, url),
+                        broken_texture_page(browser, server, url, site)):
+            if problem:
+                problems.append(problem)
     finally:
         browser.close()
         server.shutdown()

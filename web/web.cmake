@@ -1,5 +1,6 @@
 # The web build: the viewer's sources compiled by Emscripten into gridcaster.js, .wasm and
-# .data (the textures) beside the page web/index.html, and the web benchmark for node.
+# .data (the textures), in the site folder build-web/site/ with the page web/index.html and
+# nothing else, and the web benchmark for node, outside it.
 # Debian's Emscripten runs its JavaScript tools with the first node on the PATH; a node that
 # is not Debian's does not find the modules they need in /usr/share/nodejs, so the web
 # preset names that folder in NODE_PATH (a no-op for Debian's own node).
@@ -60,11 +61,15 @@ target_link_options(gridcaster PRIVATE
 file(GLOB GC_SPRITES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sprites/*)
 set_target_properties(gridcaster PROPERTIES LINK_DEPENDS "${GC_SPRITES}")
 
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-            ${CMAKE_BINARY_DIR}/index.html
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
-add_custom_target(gridcaster_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)
+# The site: only what the page loads, so that serving the folder serves nothing of the build.
+set(GC_SITE ${CMAKE_BINARY_DIR}/site)
+set_target_properties(gridcaster PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GC_SITE})
+add_custom_command(OUTPUT ${GC_SITE}/index.html
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+            -DSITE=${GC_SITE} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/page.cmake
+    DEPENDS gridcaster ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/page.cmake)
+add_custom_target(gridcaster_page ALL DEPENDS ${GC_SITE}/index.html)
 
 # The web benchmark (`make bench-web`, not built by `make web`): the frame step for node,
 # once with SIMD as the viewer has it and once without, each a factory function of its own
