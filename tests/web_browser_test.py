@@ -8,9 +8,13 @@ browser accepts it, and drives headless chromium over the DevTools protocol on a
 page's own key handling gets a scripted sequence (turn, walk into the enclosure, turn),
 dispatched in step with the program's frames; the canvas after each step, and the first
 frame, must equal FRAME-DUMP's frames for the same keys pixel for pixel. Then Escape must
-end the run and the page must say so. Last, in a browser made to refuse WebAssembly SIMD,
-the page must say why the viewer cannot run and load nothing of it. Prints the page's
-load-to-first-frame time and the bytes transferred.
+end the run and the page must say so, and the arrows must scroll the page again. In a new
+run: the picture's scale and the view inside the window at several window sizes and pixel
+ratios, the arrows not scrolling, a flood of key events leaving the page responsive, held
+keys let go when the page loses the focus. In a third, the same walk by the on-screen keys
+must give the same frames. Last, in a browser made to refuse WebAssembly SIMD, the page must
+say why the viewer cannot run and load nothing of it. Prints the page's load-to-first-frame
+time and the bytes transferred.
 """
 
 import base64
