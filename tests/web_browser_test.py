@@ -307,6 +307,38 @@ def refused_page(browser, server, url):
     return None
 
 
+def wait_ended(browser):
+    """Waits up to 10 s for the page to say that the run has ended; returns its message, its
+    status line and its log."""
+    return browser.evaluate("""new Promise((resolve) => {
+        const start = Date.now();
+        const wait = () => {
+          const state = document.getElementById("state").textContent;
+          if (state.includes("ended") || Date.now() - start > 10000)
+            resolve({state: state, status: document.getElementById("status").textContent,
+                     log: document.getElementById("log").innerText});
+          else setTimeout(wait, 20);
+        };
+        wait();
+      })""")
+
+
+def button_walk(browser, steps, names, expected, work):
+    """On a new run: the key walk by touches on the on-screen keys, Escape's too, must give
+    the desktop's frames and end the run. Returns what is wrong."""
+    played = browser.evaluate("gcPlay(%s, 'buttons')" % json.dumps(steps), timeout=300)
+    problems = []
+    for name, shot, rgb in zip(names, played["shots"], expected):
+        problem = compare("by-buttons-" + name.replace(" ", "-"), base64.b64decode(shot), rgb,
+                          work)
+        if problem:
+            problems.append(problem)
+    state = wait_ended(browser)["state"]
+    if "The run has ended (Escape)" not in state:
+        problems.append("after the on-screen Escape the page says: " + state)
+    return problems
+
+
 # The page's frames as they come, for the checks below: the time of every frame drawn, a
 # promise of the next n frames, and a copy of the canvas's pixels.
 FRAME_CLOCK = r"""
@@ -576,17 +608,7 @@ def main():
             if problem:
                 problems.append(problem)
 
-        page = browser.evaluate("""new Promise((resolve) => {
-            const start = Date.now();
-            const wait = () => {
-              const state = document.getElementById("state").textContent;
-              if (state.includes("ended") || Date.now() - start > 10000)
-                resolve({state: state, status: document.getElementById("status").textContent,
-                         log: document.getElementById("log").innerText});
-              else setTimeout(wait, 20);
-            };
-            wait();
-          })""")
+        page = wait_ended(browser)
         if "The run has ended (Escape)" not in page["state"]:
             problems.append("after Escape the page says: " + page["state"])
         log = page["log"].splitlines()
@@ -607,25 +629,9 @@ def main():
         problems += flood_checks(browser)
         problems += release_checks(browser)
 
-        # Another run, walked by the on-screen keys: the same frames as by the keyboard.
+        # Another run, walked by the on-screen keys.
         open_page(browser, url)
-        played = browser.evaluate("gcPlay(%s, 'buttons')" % json.dumps(steps), timeout=300)
-        for name, shot, rgb in zip(names, played["shots"], expected):
-            problem = compare("by-buttons-" + name.replace(" ", "-"), base64.b64decode(shot),
-                              rgb, work)
-            if problem:
-                problems.append(problem)
-        ended = browser.evaluate("""new Promise((resolve) => {
-            const start = Date.now();
-            const wait = () => {
-              const state = document.getElementById("state").textContent;
-              if (state.includes("ended") || Date.now() - start > 10000) resolve(state);
-              else setTimeout(wait, 20);
-            };
-            wait();
-          })""")
-        if "The run has ended (Escape)" not in ended:
-            problems.append("after the on-screen Escape the page says: " + ended)
+        problems += button_walk(browser, steps, names, expected, work)
 
         problem = refused_page(browser, server, url)
         if problem:
