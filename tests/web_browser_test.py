@@ -473,7 +473,18 @@ def flood_checks(browser):
     flood = browser.evaluate("""new Promise((resolve) => {
         const codes = [[37, "ArrowLeft"], [38, "ArrowUp"], [39, "ArrowRight"],
                        [40, "ArrowDown"]];
-        let sent = 0, seed = 1;
+        // The key events the page hands to the canvas, counted per frame.
+        const canvas = document.getElementById("screen");
+        let sent = 0, seed = 1, handed = 0, most = 0;
+        const count = () => { handed += 1; };
+        canvas.addEventListener("keydown", count);
+        canvas.addEventListener("keyup", count);
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+          most = Math.max(most, handed);
+          handed = 0;
+          return put.apply(this, args);
+        };
         const send = (count) => {
           for (let i = 0; i < count && sent < %d; ++i, ++sent) {
             seed = (seed * 1103515245 + 12345) %% 2147483648;
@@ -489,8 +500,13 @@ def flood_checks(browser):
           clearInterval(more);
           for (const [code, name] of codes) gcClock.key("keyup", code, name);
           const end = performance.now();
-          setTimeout(() => resolve({start: start, end: end, times: gcClock.times.slice(),
-              log: document.getElementById("log").innerText}), %d);
+          setTimeout(() => {
+            CanvasRenderingContext2D.prototype.putImageData = put;
+            canvas.removeEventListener("keydown", count);
+            canvas.removeEventListener("keyup", count);
+            resolve({start: start, end: end, times: gcClock.times.slice(), most: most,
+                     log: document.getElementById("log").innerText});
+          }, %d);
         }, 50);
       })""" % (FLOOD_EVENTS, FLOOD_FIRST, FLOOD_EVENTS, FLOOD_GAP_MS), timeout=60)
     times = [t for t in flood["times"] if t > flood["start"]]
@@ -498,9 +514,14 @@ def flood_checks(browser):
         t for t in times if t > flood["end"]][:1]
     gap = max(b - a for a, b in zip(during, during[1:])) if len(during) > 1 else float("inf")
     print("web_browser_test: %d key events in %.0f ms: %d frames, the longest time without "
-          "one %.0f ms (at most %d)" % (FLOOD_EVENTS, flood["end"] - flood["start"],
-                                        len(during) - 1, gap, FLOOD_GAP_MS))
+          "one %.0f ms (at most %d), at most %d events handed to the viewer in a frame" % (
+              FLOOD_EVENTS, flood["end"] - flood["start"], len(during) - 1, gap, FLOOD_GAP_MS,
+              flood["most"]))
     problems = []
+    # A press and a release of each of the four keys.
+    if flood["most"] > 8:
+        problems.append("a flood of key events: the page handed the viewer %d in one frame" %
+                        flood["most"])
     if gap > FLOOD_GAP_MS:
         problems.append("a flood of key events held the page %.0f ms without a frame" % gap)
     full = [line for line in flood["log"].splitlines() if "queue full" in line]
