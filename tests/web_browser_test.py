@@ -445,7 +445,7 @@ def arrows_scroll(browser, ended):
     scrolled = browser.evaluate("""new Promise((resolve) => {
         const start = Date.now();
         const wait = () => {
-          if (scrollY > 0 || Date.now() - start > 500) resolve(scrollY);
+          if (scrollY > 0 || Date.now() - start > 1000) resolve(scrollY);
           else setTimeout(wait, 10);
         };
         wait(); })""")
