@@ -531,29 +531,29 @@ def flood_checks(browser):
     return problems
 
 
-# Each: what is done to a held key, as a page script with gcClock. The key must be let go:
-# the picture must stand still from the frame after.
+# Each: what is done to the right arrow, whether it is held first, and a page script of it
+# with gcClock. The key must be let go: the picture must stand still from the frame after,
+# and turn again when the arrow is next held.
 RELEASES = [
-    ("a key tapped within one frame (a press and a release)",
+    ("a key tapped within one frame (a press and a release)", False,
      'gcClock.key("keydown", 39, "ArrowRight"); gcClock.key("keyup", 39, "ArrowRight");'),
-    ("the right arrow held, then the page losing the focus",
+    ("the right arrow held, then the page losing the focus", True,
      'gcClock.key("keydown", 39, "ArrowRight"); await gcClock.frames(4);'
      'window.dispatchEvent(new FocusEvent("blur"));'),
-    ("the right arrow held, then the page hidden",
+    ("the right arrow held, then the page hidden", True,
      'gcClock.key("keydown", 39, "ArrowRight"); await gcClock.frames(4);'
      'document.dispatchEvent(new Event("visibilitychange", {bubbles: true}));'),
-    ("the on-screen right arrow touched, then the touch cancelled",
+    ("the on-screen right arrow touched, then the touch cancelled", True,
      'gcClock.button("pointerdown", "right"); await gcClock.frames(4);'
      'gcClock.button("pointercancel", "right");'),
 ]
 
 
 def release_checks(browser):
-    """On a running page: each of RELEASES leaves the picture still (and the held keys first
-    turn it). Returns what is wrong."""
+    """On a running page: each of RELEASES. Returns what is wrong."""
     browser.evaluate(FRAME_CLOCK)
     problems = []
-    for name, script in RELEASES:
+    for name, held, script in RELEASES:
         got = browser.evaluate("""(async () => {
             await gcClock.frames(2);
             const before = gcClock.shot();
@@ -561,15 +561,21 @@ def release_checks(browser):
             await gcClock.frames(2);
             const after = gcClock.shot();
             await gcClock.frames(4);
-            return {turned: !gcClock.same(before, after),
-                    still: gcClock.same(after, gcClock.shot())};
+            const still = gcClock.same(after, gcClock.shot());
+            gcClock.key("keydown", 39, "ArrowRight");
+            await gcClock.frames(4);
+            gcClock.key("keyup", 39, "ArrowRight");
+            await gcClock.frames(2);
+            return {turned: !gcClock.same(before, after), still: still,
+                    again: !gcClock.same(after, gcClock.shot())};
           })()""" % script)
-        held = not name.startswith("a key tapped")
         if not got["still"]:
             problems.append("%s: the picture still turns" % name)
         elif held != got["turned"]:
             problems.append("%s: the picture %s turned first" % (
                 name, "never" if held else "was"))
+        elif not got["again"]:
+            problems.append("%s: the right arrow held next does not turn the picture" % name)
         else:
             print("web_browser_test: %s: the picture then stands still" % name)
     return problems
