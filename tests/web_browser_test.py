@@ -17,7 +17,11 @@ the viewer cannot run and load nothing of it; with each of the site's files miss
 short or damaged by the server, it must say so in one message within a second; opened
 from a file, or with JavaScript off, it must say what to do; with one texture damaged, its
 diagnostic must show below the summary "25 of 26 textures loaded". The site folder must
-hold only the four files. Prints the page's load-to-first-frame time and the bytes
+hold only the four files. After the first run the arrows must scroll the page again. In a
+new run: the picture's scale and the view inside the window at several window sizes and
+pixel ratios, the arrows not scrolling, a flood of key events leaving the page responsive,
+held keys let go when the page loses the focus. In a third, the same walk by the on-screen
+keys must give the same frames. Prints the page's load-to-first-frame time and the bytes
 transferred.
 """
 
@@ -229,7 +233,7 @@ INSTRUMENT = r"""
     });
     first.observe(status, {childList: true, characterData: true, subtree: true});
   });
-  window.gcPlay = (steps) => new Promise((resolve, reject) => {
+  window.gcPlay = (steps, via) => new Promise((resolve, reject) => {
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d");
     const shots = [], rays = [];
@@ -244,6 +248,11 @@ INSTRUMENT = r"""
     };
     const key = (type, code, name) => canvas.dispatchEvent(new KeyboardEvent(type,
         {key: name, code: name, keyCode: code, which: code, bubbles: true, cancelable: true}));
+    // With via "buttons", a touch on the page's on-screen key instead (ArrowUp's is "up").
+    const press = via !== "buttons" ? key : (type, code, name) => document.querySelector(
+        '#keys button[data-key="' + name.replace("Arrow", "").toLowerCase() + '"]').dispatchEvent(
+        new PointerEvent(type === "keydown" ? "pointerdown" : "pointerup", {pointerId: 2,
+            pointerType: "touch", isPrimary: true, bubbles: true, cancelable: true}));
     let call = 0, step = -1, until = 1, quiet = 0;
     const watch = setInterval(() => {
       if (++quiet < 100) return;
@@ -255,14 +264,14 @@ INSTRUMENT = r"""
       quiet = 0;
       if (call < until) return;
       shoot();
-      if (step >= 0) key("keyup", steps[step][0], steps[step][1]);
+      if (step >= 0) press("keyup", steps[step][0], steps[step][1]);
       step += 1;
       if (step < steps.length) {
-        key("keydown", steps[step][0], steps[step][1]);
+        press("keydown", steps[step][0], steps[step][1]);
         until = call + steps[step][2];
       } else {
-        key("keydown", 27, "Escape");
-        key("keyup", 27, "Escape");
+        press("keydown", 27, "Escape");
+        press("keyup", 27, "Escape");
         clearInterval(watch);
         resolve({shots: shots, rays: rays, focused: document.activeElement === canvas});
       }
@@ -607,6 +616,285 @@ def map_hidden_problems(browser, url, expected, work):
     return problems
 
 
+def wait_ended(browser):
+    """Waits up to 10 s for the page to say that the run has ended; returns its message, its
+    status line, its report lines with their summary and whether they are folded, its
+    diagnostics and the frames drawn when the status line first showed."""
+    return browser.evaluate("""new Promise((resolve) => {
+        const start = Date.now();
+        const wait = () => {
+          const state = document.getElementById("state").textContent;
+          if (state.includes("ended") || Date.now() - start > 10000)
+            resolve({state: state, status: document.getElementById("status").textContent,
+                     log: document.getElementById("report").textContent,
+                     summary: document.getElementById("summary").textContent,
+                     folded: !document.getElementById("reports").open,
+                     diagnostics: document.getElementById("diagnostics").textContent,
+                     statusFlips: window.gcStatusFlips});
+          else setTimeout(wait, 20);
+        };
+        wait();
+      })""")
+
+
+def button_walk(browser, steps, names, expected, work):
+    """On a new run: the key walk by touches on the on-screen keys, Escape's too, must give
+    the desktop's frames and end the run. Returns what is wrong."""
+    played = browser.evaluate("gcPlay(%s, 'buttons')" % json.dumps(steps), timeout=300)
+    problems = []
+    for name, shot, rgb in zip(names, played["shots"], expected):
+        problem = compare("by-buttons-" + name.replace(" ", "-"), base64.b64decode(shot), rgb,
+                          work)
+        if problem:
+            problems.append(problem)
+    state = wait_ended(browser)["state"]
+    if "The run has ended (Escape)" not in state:
+        problems.append("after the on-screen Escape the page says: " + state)
+    return problems
+
+
+# The page's frames as they come, for the checks below: the time of every frame drawn, a
+# promise of the next n frames, and a copy of the canvas's pixels.
+FRAME_CLOCK = r"""
+(() => {
+  if (window.gcClock) return;
+  const times = [];
+  let waiting = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const result = put.apply(this, args);
+    times.push(performance.now());
+    waiting = waiting.filter((w) => --w.left > 0 || (w.resolve(), false));
+    return result;
+  };
+  const canvas = document.getElementById("screen");
+  window.gcClock = {
+    times: times,
+    frames: (n) => new Promise((resolve) => waiting.push({left: n, resolve: resolve})),
+    shot: () => canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data,
+    same: (a, b) => a.every((v, i) => v === b[i]),
+    key: (type, code, name) => canvas.dispatchEvent(new KeyboardEvent(type, {key: name,
+        code: name, keyCode: code, which: code, bubbles: true, cancelable: true})),
+    button: (type, name) => document.querySelector('#keys button[data-key="' + name + '"]')
+        .dispatchEvent(new PointerEvent(type, {pointerId: 3, pointerType: "touch",
+                                               isPrimary: true, bubbles: true})),
+  };
+})()
+"""
+
+# (window width, height, device pixel ratio, a phone, device pixels per picture pixel, where
+# the ray map goes), in this order on one page, so that each is a resize of the one before.
+SCALES = [(700, 500, 1, False, 1, "below"),
+          (1280, 800, 1, False, 2, "beside"),  # the height allows 2 where the width allows 3
+          (1000, 800, 1, False, 2, "below"),
+          (700, 650, 1, False, 1, "below"),
+          (700, 650, 2, False, 3, "below"),  # the pixel ratio alone changes
+          (1000, 800, 1.25, False, 2, "beside"),
+          (360, 740, 3, True, 2, "below")]
+
+
+def window_size(browser, width, height, ratio, mobile):
+    browser.call("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+    # Laid out again by the next painted frame.
+    browser.evaluate("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))")
+
+
+def scale_checks(browser):
+    """On a running page: the picture's scale and the view inside the window at each of
+    SCALES. Returns what is wrong."""
+    problems = []
+    for width, height, ratio, mobile, k, map_place in SCALES:
+        window_size(browser, width, height, ratio, mobile)
+        got = browser.evaluate("""(() => {
+            const box = (id) => { const b = document.getElementById(id).getBoundingClientRect();
+                                  return [b.left, b.top, b.right, b.bottom]; };
+            const canvas = document.getElementById("screen");
+            return {ratio: devicePixelRatio, width: innerWidth, height: innerHeight,
+                    scrolled: scrollX + scrollY, screen: box("screen"), keys: box("keys"),
+                    state: box("state"), view: box("view"), map: box("raymap"),
+                    rendering: getComputedStyle(canvas).imageRendering};
+          })()""")
+        name = "%d x %d at %g device pixels per CSS pixel" % (width, height, ratio)
+        if got["ratio"] != ratio or got["width"] != width or got["height"] != height:
+            problems.append("%s: the page saw %s x %s at %s" % (
+                name, got["width"], got["height"], got["ratio"]))
+            continue
+        left, top, right, bottom = got["screen"]
+        shown = ((right - left) * ratio / 400, (bottom - top) * ratio / 300)
+        if abs(shown[0] - k) > 0.01 or abs(shown[1] - k) > 0.01:
+            problems.append("%s: the picture is drawn at %.3f x %.3f device pixels per pixel, "
+                            "not %d" % (name, shown[0], shown[1], k))
+        outside = [part for part in ("screen", "keys", "state")
+                   if got[part][0] < 0 or got[part][1] < 0 or got[part][2] > width + 0.01 or
+                   got[part][3] > height + 0.01]
+        if outside or got["scrolled"]:
+            problems.append("%s: not inside the window without scrolling: %s" % (
+                name, ", ".join("#%s %s" % (p, got[p]) for p in outside) or "scrolled"))
+        placed = "beside" if got["map"][0] >= got["view"][2] else (
+            "below" if got["map"][1] >= got["view"][3] else "over the view")
+        if placed != map_place:
+            problems.append("%s: the ray map is %s the view, not %s" % (name, placed, map_place))
+        if got["rendering"] != "pixelated":
+            problems.append("%s: the picture's image-rendering is %s" % (name, got["rendering"]))
+        print("web_browser_test: in a window of %s the picture shows at %.3g device pixels "
+              "per pixel, the ray map %s" % (name, shown[0], placed))
+    browser.call("Emulation.clearDeviceMetricsOverride")
+    return problems
+
+
+def arrows_scroll(browser, ended):
+    """The down arrow, pressed as a user does, on a page made to scroll: it scrolls the page
+    once the run has ended and not while it runs. Returns what is wrong, or None."""
+    window_size(browser, 700, 400, 1, False)
+    before = browser.evaluate("""(() => {
+        scrollTo(0, 0);
+        document.getElementById("screen").focus({preventScroll: true});
+        return document.scrollingElement.scrollHeight - innerHeight; })()""")
+    if before <= 0:
+        return "the page does not scroll in a window of 700 x 400"
+    for kind in ("keyDown", "keyUp"):
+        browser.call("Input.dispatchKeyEvent", {"type": kind, "key": "ArrowDown",
+                                                "code": "ArrowDown", "windowsVirtualKeyCode": 40})
+    scrolled = browser.evaluate("""new Promise((resolve) => {
+        const start = Date.now();
+        const wait = () => {
+          if (scrollY > 0 || Date.now() - start > 1000) resolve(scrollY);
+          else setTimeout(wait, 10);
+        };
+        wait(); })""")
+    browser.evaluate("scrollTo(0, 0)")
+    browser.call("Emulation.clearDeviceMetricsOverride")
+    when = "after the run" if ended else "while the viewer runs"
+    print("web_browser_test: %s the down arrow scrolls the page by %s px" % (when, scrolled))
+    if ended and scrolled == 0:
+        return "after the run the down arrow does not scroll the page"
+    if not ended and scrolled != 0:
+        return "while the viewer runs the down arrow scrolls the page"
+    return None
+
+
+FLOOD_EVENTS = 20000
+FLOOD_FIRST = 12000
+FLOOD_GAP_MS = 200
+
+
+def flood_checks(browser):
+    """On a running page: 20,000 arrow key events in two seconds, the first 12,000 at once
+    and then 200 every 50 ms, pressed and released at random. A frame must come within 200 ms
+    all along, and the log must say nothing of a full event queue. Returns what is wrong."""
+    browser.evaluate(FRAME_CLOCK)
+    flood = browser.evaluate("""new Promise((resolve) => {
+        const codes = [[37, "ArrowLeft"], [38, "ArrowUp"], [39, "ArrowRight"],
+                       [40, "ArrowDown"]];
+        // The key events the page hands to the canvas, counted per frame.
+        const canvas = document.getElementById("screen");
+        let sent = 0, seed = 1, handed = 0, most = 0;
+        const count = () => { handed += 1; };
+        canvas.addEventListener("keydown", count);
+        canvas.addEventListener("keyup", count);
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+          most = Math.max(most, handed);
+          handed = 0;
+          return put.apply(this, args);
+        };
+        const send = (count) => {
+          for (let i = 0; i < count && sent < %d; ++i, ++sent) {
+            seed = (seed * 1103515245 + 12345) %% 2147483648;
+            const [code, name] = codes[seed >> 29];
+            gcClock.key((seed >> 28) & 1 ? "keyup" : "keydown", code, name);
+          }
+        };
+        const start = performance.now();
+        send(%d);
+        const more = setInterval(() => {
+          send(200);
+          if (sent < %d) return;
+          clearInterval(more);
+          for (const [code, name] of codes) gcClock.key("keyup", code, name);
+          const end = performance.now();
+          setTimeout(() => {
+            CanvasRenderingContext2D.prototype.putImageData = put;
+            canvas.removeEventListener("keydown", count);
+            canvas.removeEventListener("keyup", count);
+            resolve({start: start, end: end, times: gcClock.times.slice(), most: most,
+                     log: document.getElementById("log").innerText});
+          }, %d);
+        }, 50);
+      })""" % (FLOOD_EVENTS, FLOOD_FIRST, FLOOD_EVENTS, FLOOD_GAP_MS), timeout=60)
+    times = [t for t in flood["times"] if t > flood["start"]]
+    during = [flood["start"]] + [t for t in times if t <= flood["end"]] + [
+        t for t in times if t > flood["end"]][:1]
+    gap = max(b - a for a, b in zip(during, during[1:])) if len(during) > 1 else float("inf")
+    print("web_browser_test: %d key events in %.0f ms: %d frames, the longest time without "
+          "one %.0f ms (at most %d), at most %d events handed to the viewer in a frame" % (
+              FLOOD_EVENTS, flood["end"] - flood["start"], len(during) - 1, gap, FLOOD_GAP_MS,
+              flood["most"]))
+    problems = []
+    # A press and a release of each of the four keys.
+    if flood["most"] > 8:
+        problems.append("a flood of key events: the page handed the viewer %d in one frame" %
+                        flood["most"])
+    if gap > FLOOD_GAP_MS:
+        problems.append("a flood of key events held the page %.0f ms without a frame" % gap)
+    full = [line for line in flood["log"].splitlines() if "queue full" in line]
+    if full:
+        problems.append("a flood of key events: the log has %d lines such as %r" % (
+            len(full), full[0]))
+    return problems
+
+
+# Each: what is done to the right arrow, whether it is held first, and a page script of it
+# with gcClock. The key must be let go: the picture must stand still from the frame after,
+# and turn again when the arrow is next held.
+RELEASES = [
+    ("a key tapped within one frame (a press and a release)", False,
+     'gcClock.key("keydown", 39, "ArrowRight"); gcClock.key("keyup", 39, "ArrowRight");'),
+    ("the right arrow held, then the page losing the focus", True,
+     'gcClock.key("keydown", 39, "ArrowRight"); await gcClock.frames(4);'
+     'window.dispatchEvent(new FocusEvent("blur"));'),
+    ("the right arrow held, then the page hidden", True,
+     'gcClock.key("keydown", 39, "ArrowRight"); await gcClock.frames(4);'
+     'document.dispatchEvent(new Event("visibilitychange", {bubbles: true}));'),
+    ("the on-screen right arrow touched, then the touch cancelled", True,
+     'gcClock.button("pointerdown", "right"); await gcClock.frames(4);'
+     'gcClock.button("pointercancel", "right");'),
+]
+
+
+def release_checks(browser):
+    """On a running page: each of RELEASES. Returns what is wrong."""
+    browser.evaluate(FRAME_CLOCK)
+    problems = []
+    for name, held, script in RELEASES:
+        got = browser.evaluate("""(async () => {
+            await gcClock.frames(2);
+            const before = gcClock.shot();
+            %s
+            await gcClock.frames(2);
+            const after = gcClock.shot();
+            await gcClock.frames(4);
+            const still = gcClock.same(after, gcClock.shot());
+            gcClock.key("keydown", 39, "ArrowRight");
+            await gcClock.frames(4);
+            gcClock.key("keyup", 39, "ArrowRight");
+            await gcClock.frames(2);
+            return {turned: !gcClock.same(before, after), still: still,
+                    again: !gcClock.same(after, gcClock.shot())};
+          })()""" % script)
+        if not got["still"]:
+            problems.append("%s: the picture still turns" % name)
+        elif held != got["turned"]:
+            problems.append("%s: the picture %s turned first" % (
+                name, "never" if held else "was"))
+        elif not got["again"]:
+            problems.append("%s: the right arrow held next does not turn the picture" % name)
+        else:
+            print("web_browser_test: %s: the picture then stands still" % name)
+    return problems
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -672,21 +960,7 @@ def main():
         else:
             print("web_browser_test: the map's 26 wall colours are the textures' averages")
 
-        page = browser.evaluate("""new Promise((resolve) => {
-            const start = Date.now();
-            const wait = () => {
-              const state = document.getElementById("state").textContent;
-              if (state.includes("ended") || Date.now() - start > 10000)
-                resolve({state: state, status: document.getElementById("status").textContent,
-                         log: document.getElementById("report").textContent,
-                         summary: document.getElementById("summary").textContent,
-                         folded: !document.getElementById("reports").open,
-                         diagnostics: document.getElementById("diagnostics").textContent,
-                         statusFlips: window.gcStatusFlips});
-              else setTimeout(wait, 20);
-            };
-            wait();
-          })""")
+        page = wait_ended(browser)
         if "The run has ended (Escape)" not in page["state"]:
             problems.append("after Escape the page says: " + page["state"])
         log = page["log"].splitlines()
@@ -694,6 +968,23 @@ def main():
             problems.append("the page's log differs from the desktop's report lines:\n  " +
                             "\n  ".join(log[:40]))
         print("web_browser_test: after Escape the page says: " + page["state"])
+        problem = arrows_scroll(browser, ended=True)
+        if problem:
+            problems.append(problem)
+
+        # A new run: the picture's scale, the keys while it runs, a flood of them.
+        open_page(browser, url)
+        problems += scale_checks(browser)
+        problem = arrows_scroll(browser, ended=False)
+        if problem:
+            problems.append(problem)
+        problems += flood_checks(browser)
+        problems += release_checks(browser)
+
+        # Another run, walked by the on-screen keys.
+        open_page(browser, url)
+        problems += button_walk(browser, steps, names, expected, work)
+
         problems += map_hidden_problems(browser, url, expected, work)
 
         problem = folded_report(page, len(reports))
