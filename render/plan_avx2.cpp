@@ -77,11 +77,21 @@ __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, 
     const __m256i one = _mm256_set1_epi32(1);
     const __m256 zerof = _mm256_setzero_ps();
     const __m256i zero = _mm256_setzero_si256();
-    // Each texture's W and H, (W | H << 8), by its index side * 26 + letter.
-    int32_t sizes[2 * SPR_LETTERS];
+    // Each texture's W and H (bytes) by its index side * 26 + letter, as four 16-byte tables
+    // of each, every table in both halves of a register.
+    constexpr int tables = 4;
+    static_assert(2 * SPR_LETTERS <= 16 * tables);
+    alignas(16) uint8_t widths[16 * tables] = {}, heights[16 * tables] = {};
     for (int t = 0; t < 2 * SPR_LETTERS; ++t) {
-        const TTEXTURE& tex = (&SPR_WT[0][0])[t];
-        sizes[t] = tex.W | tex.H << 8;
+        widths[t] = (&SPR_WT[0][0])[t].W;
+        heights[t] = (&SPR_WT[0][0])[t].H;
+    }
+    __m256i widthOf[tables], heightOf[tables];
+    for (int q = 0; q < tables; ++q) {
+        widthOf[q] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(widths + 16 * q)));
+        heightOf[q] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(heights + 16 * q)));
     }
     for (int c = 0; c < COL_WIDTH; c += COL_OCT) {
         for ([[maybe_unused]] int k = 0; k < COL_OCT; ++k) {
@@ -103,11 +113,20 @@ __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, 
                                      _mm256_sub_epi32(hit, _mm256_set1_epi32('A'))));
         const __m256i word =
             _mm256_add_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(COL_TEXWORDS)), one);
-        // One gather from a table of 208 bytes: it measured faster than eight lookups of
-        // the textures one by one with their lanes put in singly.
-        const __m256i wh = _mm256_i32gather_epi32(sizes, t, 4);
-        const __m256i W = _mm256_and_si256(wh, _mm256_set1_epi32(0xFF));
-        const __m256i H = _mm256_srli_epi32(wh, 8);
+        // The sizes by byte shuffles of the tables: the index's low four bits pick the entry
+        // in each table and its value the table. Each lane's upper three index bytes have
+        // their top bit set, so they come out zero. A gather of the sizes (one 8-lane
+        // gather costs about 15 cycles here) took a quarter more time for the whole plan.
+        const __m256i index = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(0x80808000)));
+        const __m256i inTable[tables] = {zero, _mm256_cmpgt_epi32(t, _mm256_set1_epi32(15)),
+                                         _mm256_cmpgt_epi32(t, _mm256_set1_epi32(31)),
+                                         _mm256_cmpgt_epi32(t, _mm256_set1_epi32(47))};
+        __m256i W = _mm256_shuffle_epi8(widthOf[0], index);
+        __m256i H = _mm256_shuffle_epi8(heightOf[0], index);
+        for (int q = 1; q < tables; ++q) {
+            W = _mm256_blendv_epi8(W, _mm256_shuffle_epi8(widthOf[q], index), inTable[q]);
+            H = _mm256_blendv_epi8(H, _mm256_shuffle_epi8(heightOf[q], index), inTable[q]);
+        }
 
         const __m256i lineH = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(300.0f), perp));
         const __m256i lift = _mm256_cvttps_epi32(_mm256_mul_ps(
