@@ -260,7 +260,7 @@ RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
     const __m128i xy =
         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&RC_RAYS.mapX[c0]), xy);
-    _mm_storeh_pd(reinterpret_cast<double*>(&RC_RAYS.mapY[c0]), _mm_castsi128_pd(xy));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&RC_RAYS.mapY[c0]), _mm_unpackhi_epi64(xy, xy));
     // The wall characters, from the grid by the cells' flat indices.
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), hit);
