@@ -50,7 +50,7 @@ ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
     ZB_DEPTH(c, perpDist);
 }
 
-ZB_WIDE_STORES void ZB_ALL(const RC_RAY* rays) {
+ZB_WIDE_STORES void ZB_ALL(const RC_RAYARRAYS& rays) {
     ZB_START();
-    for (int c = 0; c < SYS_WIDTH; ++c) ZB_DEPTH(c, rays[c].perpDist);
+    for (int c = 0; c < SYS_WIDTH; ++c) ZB_DEPTH(c, rays.perpDist[c]);
 }

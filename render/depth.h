@@ -21,13 +21,13 @@ void ZB_START();
 void ZB_COLUMN(int c, float perpDist);
 
 // A way of writing a whole frame's depths: ZB_START, then ZB_COLUMN for every column c from
-// 0 to 399 at the perpendicular distance of its ray, rays[c] (an RC_RAY).
-struct RC_RAY;
-using ZB_DEPTHFN = void (*)(const RC_RAY* rays);
+// 0 to 399 at the perpendicular distance of its ray, rays.perpDist[c].
+struct RC_RAYARRAYS;
+using ZB_DEPTHFN = void (*)(const RC_RAYARRAYS& rays);
 
 // The frame's depths one column at a time through ZB_COLUMN.
-void ZB_ALL(const RC_RAY* rays);
+void ZB_ALL(const RC_RAYARRAYS& rays);
 
 // The same depths with AVX2, the buffer as one run of aligned 32-byte stores. Only where the
 // processor has AVX2.
-void ZB_ALL_AVX2(const RC_RAY* rays);
+void ZB_ALL_AVX2(const RC_RAYARRAYS& rays);

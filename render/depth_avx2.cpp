@@ -56,14 +56,14 @@ ZB_GROUPOF(__m256i* block, const __m256i* depth, std::integer_sequence<int, J...
 
 } // namespace
 
-__attribute__((target("avx2"))) void ZB_ALL_AVX2(const RC_RAY* rays) {
+__attribute__((target("avx2"))) void ZB_ALL_AVX2(const RC_RAYARRAYS& rays) {
     assert(reinterpret_cast<uintptr_t>(ZBUFFER) % 32 == 0);
     auto* block = reinterpret_cast<__m256i*>(&ZBUFFER[0][0]);
     float most = 0;
     for (int c0 = 0; c0 < SYS_WIDTH; c0 += ZB_GROUP, block += ZB_GROUPBLOCKS) {
         __m256i depth[ZB_GROUP];
         for (int j = 0; j < ZB_GROUP; ++j) {
-            const float perpDist = rays[c0 + j].perpDist;
+            const float perpDist = rays.perpDist[c0 + j];
             depth[j] = _mm256_set1_epi16(static_cast<int16_t>(100 * perpDist));
             if (perpDist > most) most = perpDist;
         }

@@ -51,9 +51,9 @@ void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDir
     span.wallEnd = std::clamp(bottom + 1, span.ceilEnd, COL_HEIGHT);
 }
 
-void COL_PLANALL(const RC_RAY* rays, float posX, float posY, COL_SPAN* span) {
+void COL_PLANALL(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN* span) {
     for (int c = 0; c < COL_WIDTH; ++c) {
-        const RC_RAY& ray = rays[c];
-        COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, posX, posY, span[c]);
+        COL_PLAN(rays.hit[c], rays.side[c], rays.perpDist[c], rays.rayDirX[c], rays.rayDirY[c],
+                 posX, posY, span[c]);
     }
 }

@@ -33,15 +33,16 @@ void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDir
 extern COL_SPAN COL_SPANS[COL_WIDTH];
 
 // A way of planning all the frame's columns: into span[c], for c from 0 to 399, what
-// COL_PLAN gives for the ray of column c, rays[c] (an RC_RAY), seen from (posX, posY).
-struct RC_RAY;
-using COL_PLANFN = void (*)(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+// COL_PLAN gives for the ray of column c (the fields of index c in rays), seen from
+// (posX, posY).
+struct RC_RAYARRAYS;
+using COL_PLANFN = void (*)(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN* span);
 
 // The columns planned one at a time through COL_PLAN.
-void COL_PLANALL(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+void COL_PLANALL(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN* span);
 
 // The same plans with AVX2, eight columns at a time. Only where the processor has AVX2.
-void COL_PLANALL_AVX2(const RC_RAY* rays, float posX, float posY, COL_SPAN* span);
+void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN* span);
 
 // The texture row a wall row at texPos shows, in a texture of H rows.
 //

@@ -23,21 +23,9 @@ static_assert(sizeof(COL_SPAN) == 32 && offsetof(COL_SPAN, texel) == 0 &&
               offsetof(COL_SPAN, ceilEnd) == 8 && offsetof(COL_SPAN, wallEnd) == 12 &&
               offsetof(COL_SPAN, H) == 16 && offsetof(COL_SPAN, texPos) == 20 &&
               offsetof(COL_SPAN, step) == 24);
-// A ray's side, perpDist, rayDirX and rayDirY are one 16-byte run after its first word.
-static_assert(sizeof(RC_RAY) == 20 && offsetof(RC_RAY, side) == 4 &&
-              offsetof(RC_RAY, perpDist) == 8 && offsetof(RC_RAY, rayDirX) == 12 &&
-              offsetof(RC_RAY, rayDirY) == 16);
 // A texture's texels are 32-bit words from its fourth byte on, columns of TEX_SIZE.
 static_assert(sizeof(TTEXTURE) % 4 == 0 && offsetof(TTEXTURE, PIX) == 4);
 constexpr int COL_TEXWORDS = sizeof(TTEXTURE) / 4;
-
-// The low (high) 8-byte pairs of a and b in each half, interleaved.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256 COL_LO64(__m256 a, __m256 b) {
-    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
-}
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256 COL_HI64(__m256 a, __m256 b) {
-    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
-}
 
 // The addresses of texture words in the bank as four 64-bit pointers, null where none is
 // set.
@@ -46,37 +34,6 @@ constexpr int COL_TEXWORDS = sizeof(TTEXTURE) / 4;
     const auto bank = static_cast<long long>(reinterpret_cast<uintptr_t>(&SPR_WT));
     const __m256i at = _mm256_add_epi64(_mm256_set1_epi64x(bank), _mm256_slli_epi64(words, 2));
     return _mm256_andnot_si256(none, at);
-}
-
-struct COL_RAYS8 {
-    __m256i first, side;
-    __m256 perpDist, rayDirX, rayDirY;
-};
-
-// The fields of rays[0 ... 7], lane k for ray k: the four after each ray's first word
-// through 16-byte loads, rays k and k + 4 in the two halves of a register, then a 4 x 4
-// transpose within each half; the first word (hit, mapX, mapY and a pad byte) the same way.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) COL_RAYS8
-COL_LOADRAYS8(const RC_RAY* rays) {
-    __m256 r[4];
-    for (int k = 0; k < 4; ++k) {
-        const auto* lo = reinterpret_cast<const float*>(&rays[k].side);
-        const auto* hi = reinterpret_cast<const float*>(&rays[k + 4].side);
-        r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
-    }
-    __m256 w[4];
-    for (int k = 0; k < 4; ++k) {
-        const auto* lo = reinterpret_cast<const float*>(&rays[k]);
-        const auto* hi = reinterpret_cast<const float*>(&rays[k + 4]);
-        w[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
-    }
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
-    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
-    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    const __m256 first = COL_LO64(_mm256_unpacklo_ps(w[0], w[1]), _mm256_unpacklo_ps(w[2], w[3]));
-    return COL_RAYS8{_mm256_castps_si256(first), _mm256_castps_si256(COL_LO64(t0, t2)),
-                     COL_HI64(t0, t2), COL_LO64(t1, t3), COL_HI64(t1, t3)};
 }
 
 // Stores the plans of eight columns into span[0 ... 7]: each field's eight values in lane
@@ -115,38 +72,61 @@ COL_STORESPANS8(COL_SPAN* span, __m256i offset, __m256i isVoid, __m256i ceilEnd,
 // divisions, wallX by the same product and sum on the side's coordinate, the same
 // truncations; choices made by blends instead of branches. The void block's lanes compute
 // on the first texture and take the void plan at the end.
-__attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAY* rays, float posX, float posY,
-                                                      COL_SPAN* span) {
+__attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, float posX,
+                                                      float posY, COL_SPAN* span) {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256 zerof = _mm256_setzero_ps();
     const __m256i zero = _mm256_setzero_si256();
-    // Each texture's W and H, (W | H << 8), by its index side * 26 + letter.
-    int32_t sizes[2 * SPR_LETTERS];
+    // Each texture's W and H (bytes) by its index side * 26 + letter, as four 16-byte tables
+    // of each, every table in both halves of a register.
+    constexpr int tables = 4;
+    static_assert(2 * SPR_LETTERS <= 16 * tables);
+    alignas(16) uint8_t widths[16 * tables] = {}, heights[16 * tables] = {};
     for (int t = 0; t < 2 * SPR_LETTERS; ++t) {
-        const TTEXTURE& tex = (&SPR_WT[0][0])[t];
-        sizes[t] = tex.W | tex.H << 8;
+        widths[t] = (&SPR_WT[0][0])[t].W;
+        heights[t] = (&SPR_WT[0][0])[t].H;
+    }
+    __m256i widthOf[tables], heightOf[tables];
+    for (int q = 0; q < tables; ++q) {
+        widthOf[q] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(widths + 16 * q)));
+        heightOf[q] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(heights + 16 * q)));
     }
     for (int c = 0; c < COL_WIDTH; c += COL_OCT) {
         for ([[maybe_unused]] int k = 0; k < COL_OCT; ++k) {
-            assert(rays[c + k].hit == '[' || (rays[c + k].hit >= 'A' && rays[c + k].hit <= 'Z'));
-            assert(rays[c + k].side == 0 || rays[c + k].side == 1);
+            assert(rays.hit[c + k] == '[' || (rays.hit[c + k] >= 'A' && rays.hit[c + k] <= 'Z'));
+            assert(rays.side[c + k] == 0 || rays.side[c + k] == 1);
         }
-        const COL_RAYS8 ray = COL_LOADRAYS8(rays + c);
+        // The eight rays' fields, each one load from its array (c is a multiple of 8).
+        const __m256i side = _mm256_load_si256(reinterpret_cast<const __m256i*>(&rays.side[c]));
+        const __m256 perp = _mm256_load_ps(&rays.perpDist[c]);
+        const __m256 rayDirX = _mm256_load_ps(&rays.rayDirX[c]);
+        const __m256 rayDirY = _mm256_load_ps(&rays.rayDirY[c]);
         // The texture of each lane (the first for the void block): its first word in the
         // bank and its size.
-        const __m256i hit = _mm256_and_si256(ray.first, _mm256_set1_epi32(0xFF));
+        const __m256i hit =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rays.hit[c])));
         const __m256i isVoid = _mm256_cmpeq_epi32(hit, _mm256_set1_epi32('['));
         const __m256i t = _mm256_andnot_si256(
-            isVoid, _mm256_add_epi32(_mm256_mullo_epi32(ray.side, _mm256_set1_epi32(SPR_LETTERS)),
+            isVoid, _mm256_add_epi32(_mm256_mullo_epi32(side, _mm256_set1_epi32(SPR_LETTERS)),
                                      _mm256_sub_epi32(hit, _mm256_set1_epi32('A'))));
         const __m256i word =
             _mm256_add_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(COL_TEXWORDS)), one);
-        // One gather from a table of 208 bytes: it measured faster than eight lookups of
-        // the textures one by one with their lanes put in singly.
-        const __m256i wh = _mm256_i32gather_epi32(sizes, t, 4);
-        const __m256i W = _mm256_and_si256(wh, _mm256_set1_epi32(0xFF));
-        const __m256i H = _mm256_srli_epi32(wh, 8);
-        const __m256 perp = ray.perpDist;
+        // The sizes by byte shuffles of the tables: the index's low four bits pick the entry
+        // in each table and its value the table. Each lane's upper three index bytes have
+        // their top bit set, so they come out zero. A gather of the sizes (one 8-lane
+        // gather costs about 15 cycles here) took a quarter more time for the whole plan.
+        const __m256i index = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(0x80808000)));
+        const __m256i inTable[tables] = {zero, _mm256_cmpgt_epi32(t, _mm256_set1_epi32(15)),
+                                         _mm256_cmpgt_epi32(t, _mm256_set1_epi32(31)),
+                                         _mm256_cmpgt_epi32(t, _mm256_set1_epi32(47))};
+        __m256i W = _mm256_shuffle_epi8(widthOf[0], index);
+        __m256i H = _mm256_shuffle_epi8(heightOf[0], index);
+        for (int q = 1; q < tables; ++q) {
+            W = _mm256_blendv_epi8(W, _mm256_shuffle_epi8(widthOf[q], index), inTable[q]);
+            H = _mm256_blendv_epi8(H, _mm256_shuffle_epi8(heightOf[q], index), inTable[q]);
+        }
 
         const __m256i lineH = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(300.0f), perp));
         const __m256i lift = _mm256_cvttps_epi32(_mm256_mul_ps(
@@ -157,19 +137,18 @@ __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAY* rays, float 
         const __m256i bottom =
             _mm256_min_epi32(_mm256_add_epi32(start, lineH), _mm256_set1_epi32(COL_HEIGHT - 1));
 
-        const __m256i sideY = _mm256_cmpeq_epi32(ray.side, one);
-        const __m256i sideX = _mm256_cmpeq_epi32(ray.side, zero);
+        const __m256i sideY = _mm256_cmpeq_epi32(side, one);
+        const __m256i sideX = _mm256_cmpeq_epi32(side, zero);
         const __m256 ySide = _mm256_castsi256_ps(sideY);
         const __m256 pos = _mm256_blendv_ps(_mm256_set1_ps(posY), _mm256_set1_ps(posX), ySide);
-        const __m256 dir = _mm256_blendv_ps(ray.rayDirY, ray.rayDirX, ySide);
+        const __m256 dir = _mm256_blendv_ps(rayDirY, rayDirX, ySide);
         __m256 wallX = _mm256_add_ps(pos, _mm256_mul_ps(perp, dir));
         wallX = _mm256_sub_ps(wallX, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(wallX)));
         __m256i texX = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(W), wallX));
         const __m256i mirror = _mm256_or_si256(
-            _mm256_and_si256(sideY,
-                             _mm256_castps_si256(_mm256_cmp_ps(ray.rayDirY, zerof, _CMP_GT_OQ))),
+            _mm256_and_si256(sideY, _mm256_castps_si256(_mm256_cmp_ps(rayDirY, zerof, _CMP_GT_OQ))),
             _mm256_and_si256(sideX,
-                             _mm256_castps_si256(_mm256_cmp_ps(ray.rayDirX, zerof, _CMP_LT_OQ))));
+                             _mm256_castps_si256(_mm256_cmp_ps(rayDirX, zerof, _CMP_LT_OQ))));
         const __m256i lastX = _mm256_sub_epi32(W, one);
         texX = _mm256_blendv_epi8(texX, _mm256_sub_epi32(lastX, texX), mirror);
         texX = _mm256_min_epi32(_mm256_max_epi32(texX, zero), lastX);

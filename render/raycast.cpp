@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-RC_RAY RC_RAYS[RC_COLUMNS];
+RC_RAYARRAYS RC_RAYS;
 
 float SQRT3(float x) {
     float half = 0.5f * x;
@@ -225,9 +225,9 @@ void RC_MARCH8(RC_FOUR& f, RC_FOUR& g) {
     } while ((goingF | goingG) != 0);
 }
 
-// Where the four rays landed, into out[0 ... 3]: the wall cell, its character and the
-// perpendicular distance, at least 0.001.
-void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
+// Where the four rays of columns c0 ... c0 + 3 landed, into RC_RAYS: the wall cell, its
+// character and the perpendicular distance, at least 0.001.
+void RC_LAND4(const RC_FOUR& f, int c0) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
     // The cell's x and y from its flat index: the division of two exact small whole
@@ -244,14 +244,14 @@ void RC_LAND4(const RC_FOUR& f, RC_RAY* out) {
     RC_V4F perpDist = f.side == 0 ? fromX / f.rayDirX : fromY / f.rayDirY;
     perpDist = perpDist < 0.001f ? RC_SPLAT(0.001f) : perpDist;
     for (int l = 0; l < 4; ++l) {
-        out[l] = RC_RAY{MAP_CGRID[mapX[l]][mapY[l]],
-                        static_cast<int8_t>(mapX[l]),
-                        static_cast<int8_t>(mapY[l]),
-                        f.side[l],
-                        perpDist[l],
-                        f.rayDirX[l],
-                        f.rayDirY[l]};
+        RC_RAYS.hit[c0 + l] = MAP_CGRID[mapX[l]][mapY[l]];
+        RC_RAYS.mapX[c0 + l] = static_cast<int8_t>(mapX[l]);
+        RC_RAYS.mapY[c0 + l] = static_cast<int8_t>(mapY[l]);
     }
+    std::memcpy(&RC_RAYS.side[c0], &f.side, sizeof f.side);
+    std::memcpy(&RC_RAYS.perpDist[c0], &perpDist, sizeof perpDist);
+    std::memcpy(&RC_RAYS.rayDirX[c0], &f.rayDirX, sizeof f.rayDirX);
+    std::memcpy(&RC_RAYS.rayDirY[c0], &f.rayDirY, sizeof f.rayDirY);
 }
 
 } // namespace
@@ -266,5 +266,5 @@ void RC_CASTALL() {
     RC_FOUR four[RC_COLUMNS / 4];
     for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_AIM4(&cameraX[4 * g], four[g]);
     for (int g = 0; g < RC_COLUMNS / 4; g += 2) RC_MARCH8(four[g], four[g + 1]);
-    for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_LAND4(four[g], &RC_RAYS[4 * g]);
+    for (int g = 0; g < RC_COLUMNS / 4; ++g) RC_LAND4(four[g], 4 * g);
 }

@@ -23,8 +23,21 @@ struct RC_RAY {
     float rayDirY;
 };
 
-// The rays of the last frame cast by RC_CASTALL, column 0 (left edge) first.
-extern RC_RAY RC_RAYS[RC_COLUMNS];
+// The rays of a whole frame, one array per field of RC_RAY, index c for column c (column 0
+// the left edge). Each array starts on a 32-byte boundary, so that the marches store and the
+// plans and the depth buffer load eight rays' field as one whole vector.
+struct RC_RAYARRAYS {
+    alignas(32) uint8_t hit[RC_COLUMNS];
+    alignas(32) int8_t mapX[RC_COLUMNS];
+    alignas(32) int8_t mapY[RC_COLUMNS];
+    alignas(32) int32_t side[RC_COLUMNS];
+    alignas(32) float perpDist[RC_COLUMNS];
+    alignas(32) float rayDirX[RC_COLUMNS];
+    alignas(32) float rayDirY[RC_COLUMNS];
+};
+
+// The rays of the last frame cast by a march.
+extern RC_RAYARRAYS RC_RAYS;
 
 // Approximate square root: the bit-trick reciprocal root with one Newton step, inverted.
 // Slightly above the true root (by at most about two parts in a thousand).

@@ -224,9 +224,11 @@ template <int G> RC_AVX2 void RC_MARCH(RC_EIGHT* e) {
     }
 }
 
-// Where the eight rays landed, into out[0 ... 7]: the wall cell, its character and the
-// perpendicular distance, at least 0.001, by the operations of RC_CAST.
-RC_AVX2 void RC_LAND8(const RC_EIGHT& e, RC_RAY* out) {
+// Where the eight rays of columns c0 ... c0 + 7 landed, into RC_RAYS: the wall cell, its
+// character and the perpendicular distance, at least 0.001, by the operations of RC_CAST.
+// Each field's eight lanes go to its array as one store (c0 is a multiple of 8, so the
+// 32-bit fields' stores are aligned).
+RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
     const __m256 posX = _mm256_set1_ps(CAM_X);
     const __m256 posY = _mm256_set1_ps(CAM_Y);
     const __m256i hit = _mm256_sub_epi32(e.hitCell, RC_PLANES8(e));
@@ -246,24 +248,30 @@ RC_AVX2 void RC_LAND8(const RC_EIGHT& e, RC_RAY* out) {
         RC_PICK(onX, _mm256_div_ps(fromX, e.rayDirX), _mm256_div_ps(fromY, e.rayDirY));
     const __m256 floor = _mm256_set1_ps(0.001f);
     perpDist = RC_PICK(_mm256_cmp_ps(perpDist, floor, _CMP_LT_OQ), floor, perpDist);
-    alignas(32) int32_t x[8], y[8], side[8];
-    alignas(32) float dist[8], dirX[8], dirY[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(x), mapX);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(y), mapY);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(side), e.side);
-    _mm256_store_ps(dist, perpDist);
-    _mm256_store_ps(dirX, e.rayDirX);
-    _mm256_store_ps(dirY, e.rayDirY);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&RC_RAYS.side[c0]), e.side);
+    _mm256_store_ps(&RC_RAYS.perpDist[c0], perpDist);
+    _mm256_store_ps(&RC_RAYS.rayDirX[c0], e.rayDirX);
+    _mm256_store_ps(&RC_RAYS.rayDirY[c0], e.rayDirY);
+    // The cells' x and y as bytes (all below MAP_SIZE): packed to words and bytes within
+    // each half, x of lanes 0 ... 3 and y of lanes 0 ... 3 in the low half's first eight
+    // bytes, lanes 4 ... 7 in the high half's, then x and y of all eight gathered.
+    const __m256i words = _mm256_packs_epi32(mapX, mapY);
+    const __m256i bytes = _mm256_packs_epi16(words, words);
+    const __m128i xy =
+        _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&RC_RAYS.mapX[c0]), xy);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&RC_RAYS.mapY[c0]), _mm_unpackhi_epi64(xy, xy));
+    // The wall characters, from the grid by the cells' flat indices.
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), hit);
+    const uint8_t* const grid = &MAP_CGRID[0][0];
+    uint64_t hits = 0;
+#pragma GCC unroll 8
     for (int l = 0; l < 8; ++l) {
-        assert(x[l] >= 0 && x[l] < MAP_SIZE && y[l] >= 0 && y[l] < MAP_SIZE);
-        out[l] = RC_RAY{MAP_CGRID[x[l]][y[l]],
-                        static_cast<int8_t>(x[l]),
-                        static_cast<int8_t>(y[l]),
-                        side[l],
-                        dist[l],
-                        dirX[l],
-                        dirY[l]};
+        assert(at[l] >= 0 && at[l] < RC_PLANE);
+        hits |= static_cast<uint64_t>(grid[at[l]]) << (8 * l);
     }
+    std::memcpy(&RC_RAYS.hit[c0], &hits, sizeof hits);
 }
 
 // The groups of eight marched side by side.
@@ -279,7 +287,7 @@ RC_AVX2 void RC_CASTALL_AVX2() {
     RC_EIGHT eight[RC_COLUMNS / 8];
     for (int g = 0; g < RC_COLUMNS / 8; ++g) RC_AIM8(&cameraX[8 * g], eight[g]);
     for (int g = 0; g < RC_COLUMNS / 8; g += RC_GROUPS) RC_MARCH<RC_GROUPS>(&eight[g]);
-    for (int g = 0; g < RC_COLUMNS / 8; ++g) RC_LAND8(eight[g], &RC_RAYS[8 * g]);
+    for (int g = 0; g < RC_COLUMNS / 8; ++g) RC_LAND8(eight[g], 8 * g);
 }
 
 #undef RC_AVX2

@@ -55,9 +55,10 @@ bool TEST_WRITEFRAME(const std::string& out) {
     return true;
 }
 
-bool TEST_SAMERAY(const RC_RAY& a, const RC_RAY& b) {
-    return a.hit == b.hit && a.mapX == b.mapX && a.mapY == b.mapY && a.side == b.side &&
-           std::bit_cast<uint32_t>(a.perpDist) == std::bit_cast<uint32_t>(b.perpDist) &&
-           std::bit_cast<uint32_t>(a.rayDirX) == std::bit_cast<uint32_t>(b.rayDirX) &&
-           std::bit_cast<uint32_t>(a.rayDirY) == std::bit_cast<uint32_t>(b.rayDirY);
+bool TEST_SAMERAY(const RC_RAYARRAYS& rays, int c, const RC_RAY& ray) {
+    return rays.hit[c] == ray.hit && rays.mapX[c] == ray.mapX && rays.mapY[c] == ray.mapY &&
+           rays.side[c] == ray.side &&
+           std::bit_cast<uint32_t>(rays.perpDist[c]) == std::bit_cast<uint32_t>(ray.perpDist) &&
+           std::bit_cast<uint32_t>(rays.rayDirX[c]) == std::bit_cast<uint32_t>(ray.rayDirX) &&
+           std::bit_cast<uint32_t>(rays.rayDirY[c]) == std::bit_cast<uint32_t>(ray.rayDirY);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 struct RC_RAY;
+struct RC_RAYARRAYS;
 
 // The repository root (holds sprites/).
 std::string TEST_SOURCEDIR();
@@ -21,5 +22,6 @@ std::string TEST_TEMPDIR(const std::string& name);
 // through the surface's format) to path; false, with the reason on stderr, if it cannot.
 bool TEST_WRITEFRAME(const std::string& path);
 
-// Whether two rays are the same bit for bit: cell, character, side, distance and direction.
-bool TEST_SAMERAY(const RC_RAY& a, const RC_RAY& b);
+// Whether column c's ray in rays is ray bit for bit, field by field: cell, character, side,
+// distance and direction.
+bool TEST_SAMERAY(const RC_RAYARRAYS& rays, int c, const RC_RAY& ray);

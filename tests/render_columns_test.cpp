@@ -146,7 +146,7 @@ TEST_F(Columns, DarkensYFacesAndMirrorsFacesSeenAlongMinusXOrPlusY) {
     for (const CASE& k : cases) {
         SCOPED_TRACE(k.label);
         FRAME(k.x, k.y, k.dir);
-        ASSERT_EQ(RC_RAYS[200].perpDist, 1.0f);
+        ASSERT_EQ(RC_RAYS.perpDist[200], 1.0f);
         for (int r = 0; r < COL_HEIGHT; ++r) {
             uint32_t p = PIXEL(r, 200);
             ASSERT_EQ(p & TAG_MASK, TAG_SHADE[k.shade]) << "row " << r;
@@ -190,7 +190,7 @@ TEST_F(Columns, DrawsTheMiddleOfTheTextureForACameraAtTheWall) {
         SCOPED_TRACE(k.label);
         FRAME(k.x, k.y, k.dir);
         for (int c = 0; c < COL_WIDTH; ++c) {
-            ASSERT_EQ(RC_RAYS[c].perpDist, 0.001f) << "column " << c;
+            ASSERT_EQ(RC_RAYS.perpDist[c], 0.001f) << "column " << c;
             for (int r = 0; r <= COL_HEIGHT; ++r) ASSERT_EQ(ZBUFFER[c][r], 0);
             for (int r = 0; r < COL_HEIGHT; ++r) {
                 uint32_t p = PIXEL(r, c);

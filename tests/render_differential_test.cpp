@@ -189,11 +189,22 @@ std::string DIFFER(const REF_FRAME& f) {
 // and bit for bit, fields that no pixel shows included. Describes the first difference.
 std::string PLANS_DIFFER(const REF_FRAME& f) {
     static COL_SPAN want[COL_WIDTH], got[COL_WIDTH];
-    COL_PLANALL(f.ray, CAM_X, CAM_Y, want);
+    // The plans read the frame's rays as arrays, one per field.
+    static RC_RAYARRAYS rays;
+    for (int c = 0; c < COL_WIDTH; ++c) {
+        rays.hit[c] = f.ray[c].hit;
+        rays.mapX[c] = f.ray[c].mapX;
+        rays.mapY[c] = f.ray[c].mapY;
+        rays.side[c] = f.ray[c].side;
+        rays.perpDist[c] = f.ray[c].perpDist;
+        rays.rayDirX[c] = f.ray[c].rayDirX;
+        rays.rayDirY[c] = f.ray[c].rayDirY;
+    }
+    COL_PLANALL(rays, CAM_X, CAM_Y, want);
     for (const COL_VARIANT& v : COL_VARIANTS) {
         if (!v.runs || v.plan == nullptr) continue;
         std::memset(got, 0xA5, sizeof got);
-        v.plan(f.ray, CAM_X, CAM_Y, got);
+        v.plan(rays, CAM_X, CAM_Y, got);
         for (int c = 0; c < COL_WIDTH; ++c) {
             const COL_SPAN &a = got[c], &b = want[c];
             const char* field =
@@ -246,7 +257,7 @@ class PerfDifferential : public ::testing::Test {
                         std::to_string(ref.mdw);
             }
             for (int c = 0; c < COL_WIDTH && fault.empty() && v.tile != nullptr; ++c) {
-                if (!TEST_SAMERAY(RC_RAYS[c], ref.ray[c]))
+                if (!TEST_SAMERAY(RC_RAYS, c, ref.ray[c]))
                     fault = "ray of column " + std::to_string(c);
             }
             if (fault.empty()) fault = DIFFER(ref);

@@ -81,28 +81,26 @@ TEST_F(Rays, StartFrame) {
     // Column 200 looks almost straight along +x: cameraX is about -8e-7 after 200
     // single-precision additions of 0.005, so the ray rises very slightly towards -y, stays
     // in row 1 through [1][1] and [2][1] and meets the void block across an x grid line.
-    const RC_RAY& centre = RC_RAYS[200];
-    EXPECT_EQ(centre.hit, '[');
-    EXPECT_EQ(centre.mapX, 3);
-    EXPECT_EQ(centre.mapY, 1);
-    EXPECT_EQ(centre.side, 0);
-    EXPECT_EQ(centre.perpDist, 1.5f);
-    EXPECT_EQ(centre.rayDirX, 1.0f);
+    EXPECT_EQ(RC_RAYS.hit[200], '[');
+    EXPECT_EQ(RC_RAYS.mapX[200], 3);
+    EXPECT_EQ(RC_RAYS.mapY[200], 1);
+    EXPECT_EQ(RC_RAYS.side[200], 0);
+    EXPECT_EQ(RC_RAYS.perpDist[200], 1.5f);
+    EXPECT_EQ(RC_RAYS.rayDirX[200], 1.0f);
     // cameraX is -0x1.b4p-21 (about -8.12e-7): 200 float additions of the float 0.005.
-    EXPECT_EQ(centre.rayDirY, -0x1.b4p-21f * 0.8f);
+    EXPECT_EQ(RC_RAYS.rayDirY[200], -0x1.b4p-21f * 0.8f);
 
     // The left edge looks along (1, -0.8) into the border at y = 0 across a y grid line.
-    const RC_RAY& left = RC_RAYS[0];
-    EXPECT_EQ(left.rayDirX, 1.0f);
-    EXPECT_EQ(left.rayDirY, -0.8f);
-    EXPECT_EQ(left.hit, 'A');
-    EXPECT_EQ(left.mapX, 2);
-    EXPECT_EQ(left.mapY, 0);
-    EXPECT_EQ(left.side, 1);
-    EXPECT_FLOAT_EQ(left.perpDist, 0.625f);
+    EXPECT_EQ(RC_RAYS.rayDirX[0], 1.0f);
+    EXPECT_EQ(RC_RAYS.rayDirY[0], -0.8f);
+    EXPECT_EQ(RC_RAYS.hit[0], 'A');
+    EXPECT_EQ(RC_RAYS.mapX[0], 2);
+    EXPECT_EQ(RC_RAYS.mapY[0], 0);
+    EXPECT_EQ(RC_RAYS.side[0], 1);
+    EXPECT_FLOAT_EQ(RC_RAYS.perpDist[0], 0.625f);
 
     // The right edge looks along about (1, 0.796).
-    EXPECT_NEAR(RC_RAYS[399].rayDirY, 0.796f, 1e-5f);
+    EXPECT_NEAR(RC_RAYS.rayDirY[399], 0.796f, 1e-5f);
 }
 
 // A frame shows the camera where this frame's step has put it: one step forward from the
@@ -112,13 +110,13 @@ TEST_F(Rays, TheFrameShowsTheCameraAfterItsStep) {
     CAM_PLACE(1.5f, 1.5f, 0);
     KEYPRESS[SDLK_UP] = 2;
     DRAW_ALL();
-    EXPECT_EQ(RC_RAYS[200].hit, '[');
-    EXPECT_FLOAT_EQ(RC_RAYS[200].perpDist, 1.4f);
+    EXPECT_EQ(RC_RAYS.hit[200], '[');
+    EXPECT_FLOAT_EQ(RC_RAYS.perpDist[200], 1.4f);
     KEYPRESS[SDLK_UP] = 0;
     KEYPRESS[SDLK_RIGHT] = 2;
     DRAW_ALL();
     EXPECT_EQ(CAM_DIR, 5);
-    EXPECT_NEAR(RC_RAYS[200].rayDirY, 0.0871557f, 1e-5f);
+    EXPECT_NEAR(RC_RAYS.rayDirY[200], 0.0871557f, 1e-5f);
 }
 
 // The cameraX of each column, as the frame accumulates it.
@@ -138,12 +136,12 @@ std::string MARCHES_FAULT() {
     for (int c = 0; c < RC_COLUMNS; ++c) ref[c] = RC_CAST(cameraX[c]);
     for (const COL_VARIANT& v : COL_VARIANTS) {
         if (!v.runs || v.march == nullptr) continue;
-        std::memset(RC_RAYS, 0, sizeof RC_RAYS);
+        std::memset(&RC_RAYS, 0, sizeof RC_RAYS);
         v.march();
         for (int c = 0; c < RC_COLUMNS; ++c) {
-            if (!TEST_SAMERAY(RC_RAYS[c], ref[c])) {
+            if (!TEST_SAMERAY(RC_RAYS, c, ref[c])) {
                 return std::string(v.name) + " column " + std::to_string(c) + ": cell " +
-                       std::to_string(RC_RAYS[c].mapX) + ", " + std::to_string(RC_RAYS[c].mapY) +
+                       std::to_string(RC_RAYS.mapX[c]) + ", " + std::to_string(RC_RAYS.mapY[c]) +
                        ", expected " + std::to_string(ref[c].mapX) + ", " +
                        std::to_string(ref[c].mapY);
             }
@@ -175,10 +173,10 @@ TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
                      static_cast<char>(s.cell) + "'");
         MAP_CGRID[s.x][s.y] = s.cell;
         DRAW_RC();
-        EXPECT_EQ(RC_RAYS[200].hit, s.hit);
-        EXPECT_EQ(RC_RAYS[200].mapX, s.mapX);
-        EXPECT_EQ(RC_RAYS[200].mapY, 1);
-        EXPECT_EQ(RC_RAYS[200].perpDist, s.perpDist);
+        EXPECT_EQ(RC_RAYS.hit[200], s.hit);
+        EXPECT_EQ(RC_RAYS.mapX[200], s.mapX);
+        EXPECT_EQ(RC_RAYS.mapY[200], 1);
+        EXPECT_EQ(RC_RAYS.perpDist[200], s.perpDist);
         EXPECT_EQ(RC_CAST(0.0f).mapX, s.mapX);
         EXPECT_EQ(MARCHES_FAULT(), "");
     }
@@ -226,8 +224,9 @@ TEST_F(Rays, OpenedBorderCellsInEveryMarch) {
             for (uint16_t dir = 85; dir <= 95; ++dir) {
                 CAM_PLACE(x, y, dir);
                 ASSERT_EQ(MARCHES_FAULT(), "") << x << ", " << y << " heading " << dir;
-                for (const RC_RAY& ray : RC_RAYS) {
-                    through += ray.mapX == MAP_SIZE - 1 && ray.side == 1 && ray.rayDirY > 0;
+                for (int c = 0; c < RC_COLUMNS; ++c) {
+                    through += RC_RAYS.mapX[c] == MAP_SIZE - 1 && RC_RAYS.side[c] == 1 &&
+                               RC_RAYS.rayDirY[c] > 0;
                 }
             }
         }
@@ -349,18 +348,19 @@ TEST_F(Rays, ExactlyZeroComponent) {
         CAM_VX = zeroY ? 1.0f : 0.0f;
         CAM_VY = zeroY ? 0.0f : 1.0f;
         DRAW_RC();
-        const float planeTerm = zeroY ? RC_RAYS[100].rayDirY : RC_RAYS[100].rayDirX;
+        const float planeTerm = zeroY ? RC_RAYS.rayDirY[100] : RC_RAYS.rayDirX[100];
         (zeroY ? CAM_VY : CAM_VX) = -planeTerm;
         DRAW_RC();
-        const RC_RAY& ray = RC_RAYS[100];
-        EXPECT_EQ(zeroY ? ray.rayDirY : ray.rayDirX, 0.00001f) << "zeroY " << zeroY;
-        EXPECT_EQ(ray.hit, 'A') << "zeroY " << zeroY;
-        EXPECT_EQ(ray.mapX, zeroY ? 65 : 5) << "zeroY " << zeroY;
-        EXPECT_EQ(ray.mapY, zeroY ? 5 : 65) << "zeroY " << zeroY;
-        EXPECT_EQ(ray.side, zeroY ? 0 : 1) << "zeroY " << zeroY;
+        EXPECT_EQ(zeroY ? RC_RAYS.rayDirY[100] : RC_RAYS.rayDirX[100], 0.00001f)
+            << "zeroY " << zeroY;
+        EXPECT_EQ(RC_RAYS.hit[100], 'A') << "zeroY " << zeroY;
+        EXPECT_EQ(RC_RAYS.mapX[100], zeroY ? 65 : 5) << "zeroY " << zeroY;
+        EXPECT_EQ(RC_RAYS.mapY[100], zeroY ? 5 : 65) << "zeroY " << zeroY;
+        EXPECT_EQ(RC_RAYS.side[100], zeroY ? 0 : 1) << "zeroY " << zeroY;
         // 59.5 cells to the border along the other axis, whose component the plane's new
         // term has changed from 1.
-        EXPECT_FLOAT_EQ(ray.perpDist, 59.5f / (zeroY ? ray.rayDirX : ray.rayDirY))
+        EXPECT_FLOAT_EQ(RC_RAYS.perpDist[100],
+                        59.5f / (zeroY ? RC_RAYS.rayDirX[100] : RC_RAYS.rayDirY[100]))
             << "zeroY " << zeroY;
     }
 }
@@ -374,14 +374,13 @@ TEST_F(Rays, TiesStepInY) {
     DRAW_RC();
     int checked = 0;
     for (int col = 0; col < RC_COLUMNS; ++col) {
-        const RC_RAY& ray = RC_RAYS[col];
-        if (!(ray.rayDirX < 0 && ray.rayDirY < 0)) continue;
+        if (!(RC_RAYS.rayDirX[col] < 0 && RC_RAYS.rayDirY[col] < 0)) continue;
         ++checked;
-        EXPECT_EQ(ray.hit, '[') << "column " << col;
-        EXPECT_EQ(ray.mapX, 3) << "column " << col;
-        EXPECT_EQ(ray.mapY, 1) << "column " << col;
-        EXPECT_EQ(ray.side, 0) << "column " << col;
-        EXPECT_EQ(ray.perpDist, 0.001f) << "column " << col;
+        EXPECT_EQ(RC_RAYS.hit[col], '[') << "column " << col;
+        EXPECT_EQ(RC_RAYS.mapX[col], 3) << "column " << col;
+        EXPECT_EQ(RC_RAYS.mapY[col], 1) << "column " << col;
+        EXPECT_EQ(RC_RAYS.side[col], 0) << "column " << col;
+        EXPECT_EQ(RC_RAYS.perpDist[col], 0.001f) << "column " << col;
     }
     EXPECT_GT(checked, 300);
     const RC_RAY single = RC_CAST(0.0f);
@@ -412,18 +411,17 @@ TEST_F(Rays, DistanceFloor) {
     for (const auto& c : cases) {
         CAM_PLACE(c.x, c.y, c.dir);
         DRAW_RC();
-        const RC_RAY& ray = RC_RAYS[200];
-        EXPECT_EQ(ray.hit, c.hit) << c.what;
-        EXPECT_EQ(ray.mapX, c.mapX) << c.what;
-        EXPECT_EQ(ray.mapY, c.mapY) << c.what;
-        EXPECT_NEAR(ray.perpDist, c.perpDist, 2e-6f) << c.what;
+        EXPECT_EQ(RC_RAYS.hit[200], c.hit) << c.what;
+        EXPECT_EQ(RC_RAYS.mapX[200], c.mapX) << c.what;
+        EXPECT_EQ(RC_RAYS.mapY[200], c.mapY) << c.what;
+        EXPECT_NEAR(RC_RAYS.perpDist[200], c.perpDist, 2e-6f) << c.what;
         // The single ray along the direction itself meets the same wall.
         const RC_RAY single = RC_CAST(0.0f);
         EXPECT_EQ(single.mapX, c.mapX) << c.what;
         EXPECT_EQ(single.mapY, c.mapY) << c.what;
         EXPECT_NEAR(single.perpDist, c.perpDist, 2e-6f) << c.what;
         for (int col = 0; col < RC_COLUMNS; ++col) {
-            EXPECT_GE(RC_RAYS[col].perpDist, 0.001f) << c.what << ", column " << col;
+            EXPECT_GE(RC_RAYS.perpDist[col], 0.001f) << c.what << ", column " << col;
         }
     }
 }
@@ -452,7 +450,7 @@ TEST_F(Rays, MarchRangeCheckInDebugBuilds) {
 
 float LARGEST_PERPDIST() {
     float largest = 0;
-    for (const RC_RAY& ray : RC_RAYS) largest = std::max(largest, ray.perpDist);
+    for (float perpDist : RC_RAYS.perpDist) largest = std::max(largest, perpDist);
     return largest;
 }
 
@@ -476,20 +474,22 @@ TEST_F(Rays, LargestDistanceOfTheFrame) {
 // ZBUFFERMDW is the frame's largest distance. Returns an empty string or the first fault.
 std::string FRAME_FAULT() {
     for (int col = 0; col < RC_COLUMNS; ++col) {
-        const RC_RAY& ray = RC_RAYS[col];
+        const int x = RC_RAYS.mapX[col], y = RC_RAYS.mapY[col];
+        const uint8_t hit = RC_RAYS.hit[col];
+        const float perpDist = RC_RAYS.perpDist[col];
         std::ostringstream fault;
         fault << "column " << col << " at " << CAM_X << ", " << CAM_Y << " heading " << CAM_DIR
               << ": ";
-        if (ray.mapX < 0 || ray.mapX >= MAP_SIZE || ray.mapY < 0 || ray.mapY >= MAP_SIZE) {
-            fault << "cell " << int(ray.mapX) << ", " << int(ray.mapY) << " outside the grid";
+        if (x < 0 || x >= MAP_SIZE || y < 0 || y >= MAP_SIZE) {
+            fault << "cell " << x << ", " << y << " outside the grid";
             return fault.str();
         }
-        if (!MAP_BWALLS[ray.hit] || ray.hit != MAP_CGRID[ray.mapX][ray.mapY]) {
-            fault << "ended on '" << ray.hit << "' at " << int(ray.mapX) << ", " << int(ray.mapY);
+        if (!MAP_BWALLS[hit] || hit != MAP_CGRID[x][y]) {
+            fault << "ended on '" << hit << "' at " << x << ", " << y;
             return fault.str();
         }
-        if (!(ray.perpDist >= 0.001f && ray.perpDist < 200.0f)) {
-            fault << "perpDist " << ray.perpDist;
+        if (!(perpDist >= 0.001f && perpDist < 200.0f)) {
+            fault << "perpDist " << perpDist;
             return fault.str();
         }
     }

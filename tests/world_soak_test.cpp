@@ -91,16 +91,17 @@ uint32_t SOAK_PIXEL(int r, int c) {
 // that the column's ray met; the void block is ceiling down to the horizon and floor below.
 // Returns the first bad row, or -1.
 int SOAK_BADROW(int c) {
-    const RC_RAY& ray = RC_RAYS[c];
+    const uint8_t hit = RC_RAYS.hit[c];
+    const int side = RC_RAYS.side[c];
     for (int r = 0; r < COL_HEIGHT; ++r) {
         const uint32_t p = SOAK_PIXEL(r, c);
-        if (ray.hit == '[') {
+        if (hit == '[') {
             if (p != (r <= COL_HORIZON ? MAP_CC : MAP_FC)) return r;
             continue;
         }
         if (p == MAP_CC || p == MAP_FC) continue;
-        if (ray.hit < 'A' || ray.hit > 'Z' || ray.side < 0 || ray.side > 1) return r;
-        const std::vector<uint32_t>& v = SOAK_TEXELS[ray.side][ray.hit - 'A'];
+        if (hit < 'A' || hit > 'Z' || side < 0 || side > 1) return r;
+        const std::vector<uint32_t>& v = SOAK_TEXELS[side][hit - 'A'];
         if (!std::binary_search(v.begin(), v.end(), p)) return r;
     }
     return -1;
@@ -293,7 +294,7 @@ TEST(Soak, RandomKeySequencesKeepCameraPixelsAndDepthsSound) {
             walls.insert({cellX, cellY});
 
         for (int c = 0; c < COL_WIDTH; ++c) {
-            ASSERT_EQ(ZBUFFER[c][COL_HEIGHT], static_cast<int16_t>(100 * RC_RAYS[c].perpDist))
+            ASSERT_EQ(ZBUFFER[c][COL_HEIGHT], static_cast<int16_t>(100 * RC_RAYS.perpDist[c]))
                 << "frame " << frame << " column " << c;
         }
         if (frame % SOAK_CHECKEVERY == 0 || frame == GC_SOAK_FRAMES - 1) {
