@@ -39,6 +39,12 @@ struct RC_RAYARRAYS {
 // The rays of the last frame cast by a march.
 extern RC_RAYARRAYS RC_RAYS;
 
+// Column c's ray of a frame as one record, for code that reads a ray's fields together.
+inline RC_RAY RC_RAYOF(const RC_RAYARRAYS& rays, int c) {
+    return RC_RAY{rays.hit[c],      rays.mapX[c],    rays.mapY[c],   rays.side[c],
+                  rays.perpDist[c], rays.rayDirX[c], rays.rayDirY[c]};
+}
+
 // Approximate square root: the bit-trick reciprocal root with one Newton step, inverted.
 // Slightly above the true root (by at most about two parts in a thousand).
 float SQRT3(float x);

@@ -6,11 +6,11 @@
 
 bool RC_ENDPOINTS(float ends[2 * RC_COLUMNS]) {
     // A cast ray's distance is at least 0.001; the records are all zero before the first.
-    if (!(RC_RAYS[0].perpDist > 0)) return false;
+    if (!(RC_RAYS.perpDist[0] > 0)) return false;
     const float posX = CAM_X;
     const float posY = CAM_Y;
     for (int c = 0; c < RC_COLUMNS; ++c) {
-        const RC_RAY& ray = RC_RAYS[c];
+        const RC_RAY ray = RC_RAYOF(RC_RAYS, c);
         float x, y;
         if (ray.side == 0) {
             // Crossed an x grid line: the cell's west face going +x, its east face going -x.

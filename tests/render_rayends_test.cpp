@@ -51,7 +51,7 @@ TEST(RayEnds, OnTheFaceOfTheWallCellAtTheRaysDistance) {
             float ends[2 * RC_COLUMNS];
             ASSERT_TRUE(RC_ENDPOINTS(ends));
             for (int c = 0; c < RC_COLUMNS; ++c) {
-                const RC_RAY& ray = RC_RAYS[c];
+                const RC_RAY ray = RC_RAYOF(RC_RAYS, c);
                 const float x = ends[2 * c], y = ends[2 * c + 1];
                 // The face the ray came through: the cell's near side in its direction.
                 const float faceX = ray.mapX + (ray.rayDirX < 0 ? 1.0f : 0.0f);
