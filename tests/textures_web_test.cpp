@@ -2,7 +2,7 @@
 // and report figures must be SDL's, and what SDL refuses must be refused for the same reason.
 #include "tests/harness.h"
 #include "tests/textures_bmp.h"
-#include "textures/texture.h"
+#include "textures/texture_sdl.h"
 #include "textures/texture_web.h"
 
 #include <fcntl.h>
@@ -30,7 +30,7 @@ std::unique_ptr<DECODED> DECODE(const std::string& path, bool web) {
         d->why = "cannot open " + path;
         return d;
     }
-    const char* why = web ? TEX_READSTB(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
+    const char* why = web ? TEX_READWEB(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
     if (why != nullptr) d->why = why;
     return d;
 }
