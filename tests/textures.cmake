@@ -19,7 +19,8 @@ endif()
 # SDL's. Built where libstb-dev is installed (`make web` and `make check` install it); the
 # browser test of the web build itself runs in `make check`.
 if(EXISTS ${GC_STB_DIR}/stb_image.h)
-    gc_gtest(textures_web_test textures_web_test.cpp ${PROJECT_SOURCE_DIR}/textures/texture_web.cpp)
+    gc_gtest(textures_web_test textures_web_test.cpp fuzz/textures_both.cpp
+        ${PROJECT_SOURCE_DIR}/textures/texture_web.cpp)
     target_include_directories(textures_web_test SYSTEM PRIVATE ${GC_STB_DIR})
 else()
     message(STATUS "textures_web_test: left out, as libstb-dev is missing "

@@ -3,6 +3,7 @@
 // header; any header size, palette size, gap before the pixels and plane count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -31,7 +32,7 @@ struct BMP_FIXTURE {
     // The colours-used field: -1 for the number of palette entries written.
     int64_t CLRUSED = -1;
     // Bytes between the palette and the pixel data, and the pixel data's offset (-1: right
-    // after the gap).
+    // after the gap; one inside the palette cuts the palette there).
     uint32_t GAP = 0;
     int64_t OFFSET = -1;
     uint32_t PLANES = 1;
@@ -146,10 +147,10 @@ inline std::vector<uint8_t> BMP_FILE(const BMP_FIXTURE& s) {
     const uint32_t colours = BMP_COLOURS(s);
     const uint32_t entry = os2 ? 3 : 4;
     const bool fields = s.BITFIELDS && (s.BITS == 16 || s.BITS == 32);
-    // A 40-byte header is followed by the three masks; larger ones hold them.
-    const uint32_t masksAfter = fields && s.HEADER == 40 ? 12 : 0;
-    const uint32_t offset = s.OFFSET >= 0 ? static_cast<uint32_t>(s.OFFSET)
-                                          : 14 + s.HEADER + masksAfter + colours * entry + s.GAP;
+    // A header shorter than 52 bytes is followed by the three masks; larger ones hold them.
+    const uint32_t body = std::max(14 + s.HEADER, fields && !os2 ? 66u : 0u);
+    const uint32_t offset =
+        s.OFFSET >= 0 ? static_cast<uint32_t>(s.OFFSET) : body + colours * entry + s.GAP;
 
     std::vector<uint8_t> pixels;
     if (!s.HEADERONLY) {
@@ -198,7 +199,7 @@ inline std::vector<uint8_t> BMP_FILE(const BMP_FIXTURE& s) {
         const bool inHeader = s.HEADER >= 52 && s.HEADER != 64;
         const size_t masksWritten = inHeader ? (s.HEADER >= 56 ? 4 : 3) : fields ? 3 : 0;
         for (size_t k = 0; k < masksWritten; ++k) BMP_PUT32(out, fields ? masks[k] : 0);
-        while (out.size() < 14 + s.HEADER) out.push_back(0);
+        while (out.size() < body) out.push_back(0);
     }
     for (uint32_t i = 0; i < colours; ++i) {
         // Unset: a ramp that differs from the index itself.
@@ -235,4 +236,180 @@ inline bool BMP_SAVE(const char* path, const std::vector<uint8_t>& file) {
 // Writes the file of s to path; false if it cannot be written completely.
 inline bool BMP_WRITE(const char* path, const BMP_FIXTURE& s) {
     return BMP_SAVE(path, BMP_FILE(s));
+}
+
+// A kind of BMP file the desktop's and the web's decoders are compared on, and whether each
+// decodes it (where both do, the texels and figures must be the same; where the web does not,
+// it says why in words).
+struct BMP_KIND {
+    std::string NAME;
+    std::vector<uint8_t> FILE;
+    bool DESKTOP;
+    bool WEB;
+};
+
+// file with the 32-bit field at at set to v.
+inline std::vector<uint8_t> BMP_PATCH32(std::vector<uint8_t> file, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) file[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    return file;
+}
+
+// Every kind the decoders are compared on: each header version, palette depth, pixel depth
+// with and without a palette, bit-field layout and rule-breaking layout, and what the web
+// refuses. The fuzzer's seeds, and a test of both decoders in the suite.
+inline std::vector<BMP_KIND> BMP_KINDS() {
+    // Indices 252 ... 255 of a full 256-colour palette, and the widest range of 16-bit words:
+    // every 5- and 6-bit channel value appears in the top-left 128 x 128.
+    const auto top = [](int x, int y) { return static_cast<uint32_t>(252 + (x + y) % 4); };
+    const auto words = [](int x, int y) {
+        return static_cast<uint32_t>((x % 32) << 11 | (y % 64) << 5 | (x + y) % 32);
+    };
+    const auto words4444 = [](int x, int y) {
+        return static_cast<uint32_t>((x % 16) << 8 | (y % 16) << 4 | (x + y) % 16 | 0xF000);
+    };
+    const auto words1010102 = [](int x, int y) {
+        return static_cast<uint32_t>(x * 8) << 20 | static_cast<uint32_t>(y * 8) << 10 |
+               static_cast<uint32_t>((x * 3 + y * 5) % 1024) | 0xC0000000u;
+    };
+    std::vector<BMP_KIND> k = {
+        {"1-bit palette", BMP_FILE({.W = 13, .H = 5, .BITS = 1}), true, true},
+        {"2-bit palette", BMP_FILE({.W = 7, .H = 5, .BITS = 2}), true, true},
+        {"4-bit palette", BMP_FILE({.W = 9, .H = 5, .BITS = 4}), true, true},
+        {"8-bit palette", BMP_FILE({.W = 9, .H = 7, .BITS = 8}), true, true},
+        {"8-bit palette, top-down", BMP_FILE({.W = 9, .H = 7, .BITS = 8, .TOPDOWN = true}), true,
+         true},
+        {"8-bit, indices 252 to 255", BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top}), true,
+         true},
+        {"4-bit, 3 colours used", BMP_FILE({.W = 6, .H = 4, .BITS = 4, .COLOURS = 3}), true, true},
+        {"8-bit, colours-used 0", BMP_FILE({.W = 6, .H = 4, .BITS = 8, .CLRUSED = 0}), true, true},
+        {"OS/2 1-bit", BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 12}), true, true},
+        {"OS/2 2-bit", BMP_FILE({.W = 7, .H = 5, .BITS = 2, .HEADER = 12}), true, true},
+        {"OS/2 4-bit", BMP_FILE({.W = 9, .H = 5, .BITS = 4, .HEADER = 12}), true, true},
+        {"OS/2 8-bit, indices 252 to 255",
+         BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top, .HEADER = 12}), true, true},
+        {"OS/2 24-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = 12}), true, true},
+        {"16-bit 5-5-5", BMP_FILE({.W = 128, .H = 128, .BITS = 16, .VALUE = words}), true, true},
+        {"16-bit 5-6-5",
+         BMP_FILE({.W = 128, .H = 128, .BITS = 16, .BITFIELDS = true, .VALUE = words}), true, true},
+        {"16-bit 1-5-5-5, 56-byte header",
+         BMP_FILE({.W = 128,
+                   .H = 64,
+                   .BITS = 16,
+                   .BITFIELDS = true,
+                   .VALUE = words,
+                   .HEADER = 56,
+                   .MASKS = {0x7C00, 0x03E0, 0x001F, 0x8000}}),
+         true, true},
+        {"16-bit 4-4-4-4, 56-byte header",
+         BMP_FILE({.W = 16,
+                   .H = 16,
+                   .BITS = 16,
+                   .BITFIELDS = true,
+                   .VALUE = words4444,
+                   .HEADER = 56,
+                   .MASKS = {0x0F00, 0x00F0, 0x000F, 0xF000}}),
+         true, true},
+        {"16-bit 4-4-4, which SDL has no format for",
+         BMP_FILE({.W = 16,
+                   .H = 16,
+                   .BITS = 16,
+                   .BITFIELDS = true,
+                   .VALUE = words4444,
+                   .MASKS = {0x0F00, 0x00F0, 0x000F}}),
+         false, true},
+        {"16-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 16, .COLOURS = 16}), true,
+         true},
+        {"16-bit 5-6-5 with a palette",
+         BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .COLOURS = 16}), true, true},
+        {"24-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 24}), true, true},
+        {"24-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COLOURS = 16}), true,
+         true},
+        {"32-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 32}), true, true},
+        {"32-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 32, .COLOURS = 2}), true, true},
+        {"32-bit bit fields", BMP_FILE({.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true}), true,
+         true},
+        {"32-bit bit fields, blue-green-red",
+         BMP_FILE(
+             {.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true, .MASKS = {0xFF, 0xFF00, 0xFF0000}}),
+         true, true},
+        {"32-bit alpha bit fields, 56-byte header",
+         BMP_FILE({.W = 5,
+                   .H = 3,
+                   .BITS = 32,
+                   .BITFIELDS = true,
+                   .HEADER = 56,
+                   .MASKS = {0xFF000000, 0xFF0000, 0xFF00, 0xFF}}),
+         true, true},
+        {"32-bit 10-10-10-2, 56-byte header",
+         BMP_FILE({.W = 128,
+                   .H = 128,
+                   .BITS = 32,
+                   .BITFIELDS = true,
+                   .VALUE = words1010102,
+                   .HEADER = 56,
+                   .MASKS = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}}),
+         true, true},
+        {"32-bit 12-8-12, which SDL has no format for",
+         BMP_FILE({.W = 5,
+                   .H = 3,
+                   .BITS = 32,
+                   .BITFIELDS = true,
+                   .MASKS = {0xFFF00000, 0x000FF000, 0x00000FFF}}),
+         false, true},
+        {"1-bit, a palette of 256", BMP_FILE({.W = 13, .H = 5, .BITS = 1, .COLOURS = 256}), true,
+         true},
+        {"4-bit, a palette of 300", BMP_FILE({.W = 9, .H = 5, .BITS = 4, .COLOURS = 300}), true,
+         true},
+        {"8-bit, a gap after the palette", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .GAP = 20}), true,
+         true},
+        {"24-bit, a gap before the pixels", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .GAP = 6}), true,
+         true},
+        {"8-bit, pixels starting inside the palette",
+         BMP_FILE({.W = 9, .H = 5, .BITS = 8, .OFFSET = 54 + 200 * 4}), true, true},
+        {"24-bit, 2 planes", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .PLANES = 2}), true, true},
+        {"8-bit, 0 planes", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .PLANES = 0}), true, true},
+        {"1-bit, the Huffman code of OS/2's 64-byte header",
+         BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 64, .COMPRESSION = 3}), true, false},
+        {"RLE8", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .RLE8 = true}), true, false},
+        {"24-bit, JPEG data", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 4}), true,
+         false},
+        {"24-bit, an unknown compression", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 9}),
+         true, false},
+        {"24-bit bit fields", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 3}), false,
+         false},
+        {"15 bits per pixel", BMP_FILE({.W = 5, .H = 3, .BITS = 15}), true, false},
+        {"8-bit, an index beyond the palette", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .COLOURS = 2}),
+         false, false},
+        {"OS/2 8-bit, an index beyond the stored palette",
+         BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top, .HEADER = 12, .COLOURS = 16}), true,
+         false},
+        {"8-bit, the palette past the end of the file",
+         BMP_PATCH32(BMP_FILE({.W = 9, .H = 5, .BITS = 8}), 14, 0x7FFFFFFF), false, false},
+        {"32-bit, overlapping bit fields",
+         BMP_FILE({.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true, .MASKS = {0xFF00, 0xFF0, 0xFF}}),
+         false, false},
+        {"header of 24 bytes", BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 24), false,
+         false},
+    };
+    for (const uint32_t header : {52u, 64u, 108u, 124u, 44u, 200u}) {
+        const std::string h = std::to_string(header) + "-byte header";
+        k.push_back(
+            {"8-bit, " + h, BMP_FILE({.W = 9, .H = 5, .BITS = 8, .HEADER = header}), true, true});
+        k.push_back(
+            {"24-bit, " + h, BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = header}), true, true});
+        k.push_back({"16-bit 5-6-5, " + h,
+                     BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .HEADER = header}),
+                     true, true});
+    }
+    // RLE4: each row one run of 7 pixels alternating two indices, then end of line; end of
+    // bitmap last.
+    std::vector<uint8_t> rle4 =
+        BMP_PATCH32(BMP_FILE({.W = 7, .H = 3, .BITS = 4, .HEADERONLY = true}), 30, 2);
+    for (int y = 0; y < 3; ++y) rle4.insert(rle4.end(), {7, static_cast<uint8_t>(0x12 + y), 0, 0});
+    rle4.insert(rle4.end(), {0, 1});
+    k.push_back({"RLE4", rle4, true, false});
+    std::vector<uint8_t> cut = BMP_FILE({.W = 9, .H = 5, .BITS = 24});
+    cut.pop_back();
+    k.push_back({"24-bit, the pixel data cut short", cut, false, false});
+    return k;
 }

@@ -1,5 +1,6 @@
 // Tests of the web build's texture decoder, run natively: for each file, stb_image's texture
 // and report figures must be SDL's, and what SDL refuses must be refused for the same reason.
+#include "tests/fuzz/textures_both.h"
 #include "tests/harness.h"
 #include "tests/textures_bmp.h"
 #include "textures/texture_sdl.h"
@@ -128,5 +129,15 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
         EXPECT_EQ(DECODE(path, true)->why,
                   "run-length-compressed BMP files cannot be decoded on the web: save the file "
                   "uncompressed");
+    }
+}
+
+TEST(WebTexturesKinds, EveryKindDecodesAsOnTheDesktopOrIsRefusedInWords) {
+    for (const BMP_KIND& k : BMP_KINDS()) {
+        SCOPED_TRACE(k.NAME);
+        const FUZZ_OUTCOME o = FUZZ_BOTH(k.FILE.data(), k.FILE.size());
+        EXPECT_EQ(o.DIFFER, "");
+        EXPECT_EQ(o.DESKTOP.empty(), k.DESKTOP) << o.DESKTOP;
+        EXPECT_EQ(o.WEB.empty(), k.WEB) << o.WEB;
     }
 }
