@@ -388,9 +388,12 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
         {"32-bit, overlapping bit fields",
          BMP_FILE({.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true, .MASKS = {0xFF00, 0xFF0, 0xFF}}),
          false, false},
+        {"24-bit, an info header larger than the file",
+         BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 0x83000028), false, false},
         {"header of 24 bytes", BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 24), false,
          false},
     };
+    // In OS/2's 64-byte header, the bit-field value means Huffman coding: the web refuses it.
     for (const uint32_t header : {52u, 64u, 108u, 124u, 44u, 200u}) {
         const std::string h = std::to_string(header) + "-byte header";
         k.push_back(
@@ -399,7 +402,7 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
             {"24-bit, " + h, BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = header}), true, true});
         k.push_back({"16-bit 5-6-5, " + h,
                      BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .HEADER = header}),
-                     true, true});
+                     true, header != 64});
     }
     // RLE4: each row one run of 7 pixels alternating two indices, then end of line; end of
     // bitmap last.

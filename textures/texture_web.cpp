@@ -36,8 +36,9 @@ bool WEB_CONTIGUOUS(uint32_t mask) {
 
 // What the web refuses beyond the shared header check: layouts that are not a BMP file's
 // (SDL decodes some of them as if uncompressed, to colours the file never meant).
-const char* WEB_REFUSE(const TEX_BMPLAYOUT& l) {
+const char* WEB_REFUSE(const TEX_BMPLAYOUT& l, int64_t fileSize) {
     if (l.HEADER != 12 && l.HEADER < 40) return "the BMP info header has an unknown size";
+    if (l.PALETTEAT > fileSize) return "the BMP info header is larger than its file";
     const uint32_t b = l.BITS;
     if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
         return "the BMP header gives an unsupported pixel depth";
@@ -57,7 +58,8 @@ const char* WEB_REFUSE(const TEX_BMPLAYOUT& l) {
     default:
         return "the BMP header gives an unknown compression";
     }
-    if (b == 1 && l.HEADER == 64)
+    // OS/2's 64-byte header has no bit fields: there the value means Huffman coding.
+    if (l.HEADER == 64)
         return "Huffman-coded BMP files cannot be decoded: save the file uncompressed";
     if (b != 16 && b != 32) return "the BMP header gives bit fields at a depth that has none";
     const uint64_t depth = (uint64_t{1} << b) - 1;
@@ -169,7 +171,7 @@ const char* TEX_DECODEWEB(std::FILE* f, TTEXTURE& t, TEX_FIGURES& figures) {
         return "the file cannot be read";
     if (const char* why = TEX_CHECKHEADER(head.data(), head.size(), size)) return why;
     const TEX_BMPLAYOUT l = TEX_LAYOUT(head.data(), head.size());
-    if (const char* why = WEB_REFUSE(l)) return why;
+    if (const char* why = WEB_REFUSE(l, size)) return why;
 
     // The palette entries the file holds before its pixel data (and its end), up to the
     // number the image has; the header check has bounded the pixel data by the file's size.
