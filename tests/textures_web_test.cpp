@@ -6,12 +6,15 @@
 #include "textures/texture_sdl.h"
 #include "textures/texture_web.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -129,6 +132,62 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
         EXPECT_EQ(DECODE(path, true)->why,
                   "run-length-compressed BMP files cannot be decoded on the web: save the file "
                   "uncompressed");
+    }
+}
+
+namespace {
+
+// A file of SIZE bytes whose first ones are HEAD and the rest zeros, read through a stdio
+// stream without a buffer, counting the bytes read.
+struct LONGFILE {
+    std::vector<uint8_t> HEAD;
+    int64_t SIZE = 0;
+    int64_t POS = 0;
+    int64_t READ = 0;
+};
+
+std::FILE* OPENLONG(LONGFILE& file) {
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* buf, size_t len) -> ssize_t {
+        auto& f = *static_cast<LONGFILE*>(c);
+        const int64_t n = std::clamp<int64_t>(f.SIZE - f.POS, 0, static_cast<int64_t>(len));
+        for (int64_t i = 0; i < n; ++i) {
+            const auto at = static_cast<size_t>(f.POS + i);
+            buf[i] = static_cast<char>(at < f.HEAD.size() ? f.HEAD[at] : 0);
+        }
+        f.POS += n;
+        f.READ += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void* c, off64_t* offset, int whence) -> int {
+        auto& f = *static_cast<LONGFILE*>(c);
+        f.POS = *offset + (whence == SEEK_CUR ? f.POS : whence == SEEK_END ? f.SIZE : 0);
+        *offset = f.POS;
+        return 0;
+    };
+    std::FILE* stream = fopencookie(&file, "rb", io);
+    if (stream != nullptr) setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+} // namespace
+
+TEST(WebTexturesLong, ReadOnlyTheHeaderAndTheDataItDeclares) {
+    // 4 x 4 pixels followed by 1.5 GiB of padding, at 24 bits (read by stb_image) and 2
+    // (by our own decoder): the padding is never read.
+    for (const int bits : {24, 2}) {
+        SCOPED_TRACE(bits);
+        LONGFILE file{.HEAD = BMP_FILE({.W = 4, .H = 4, .BITS = bits})};
+        file.SIZE = int64_t{3} << 29;
+        std::FILE* stream = OPENLONG(file);
+        ASSERT_NE(stream, nullptr);
+        auto t = std::make_unique<TTEXTURE>();
+        TEX_FIGURES figures{};
+        const char* why = TEX_DECODEWEB(stream, *t, figures);
+        std::fclose(stream);
+        EXPECT_EQ(why, nullptr) << why;
+        EXPECT_EQ(t->W, 4);
+        EXPECT_LE(file.READ, 2 * static_cast<int64_t>(file.HEAD.size()));
     }
 }
 
