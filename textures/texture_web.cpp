@@ -88,8 +88,8 @@ uint32_t WEB_PIXEL(const uint8_t* row, int64_t x, uint32_t bits) {
 }
 
 // The stored row holding image row y (row 0 at the top).
-const uint8_t* WEB_ROW(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& pixels, int64_t y) {
-    return pixels.data() + (l.TOPDOWN ? y : l.H - 1 - y) * l.ROWBYTES;
+const uint8_t* WEB_ROW(const TEX_BMPLAYOUT& l, const uint8_t* pixels, int64_t y) {
+    return pixels + (l.TOPDOWN ? y : l.H - 1 - y) * l.ROWBYTES;
 }
 
 // Whether stb_image reads this layout as SDL does: its header sizes, its depths, one plane,
@@ -113,8 +113,8 @@ bool WEB_STBREADS(const TEX_BMPLAYOUT& l) {
 }
 
 // stb_image's decoding of file (the file up to the end of its pixel data) into t. stb_image
-// widens a channel of n < 8 bits by repeating its bits, SDL as TEX_WIDEN does: the top n bits
-// of stb_image's byte are the channel's value, widened again as SDL does.
+// widens a channel of n < 8 bits by repeating its bits, SDL by TEX_WIDEN's rule: the top n
+// bits of stb_image's byte are the channel's value, widened again by that rule.
 const char* WEB_STB(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& file, TTEXTURE& t) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgb =
@@ -140,12 +140,13 @@ const char* WEB_STB(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& file, TT
     return nullptr;
 }
 
-// Our own decoding of the uncompressed pixels into t, for the layouts stb_image cannot read:
-// 2-bit palettes, header sizes of 12 (whose 3-byte palette entries stb_image miscounts), 52,
-// 64 and others past 40, a gap or a palette before pixels of 16 bits and more, more than 256
-// palette entries, any plane count, bit fields in a 56-byte header or with wider channels.
-void WEB_OWN(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& palette,
-             const std::vector<uint8_t>& pixels, TTEXTURE& t) {
+// Our own decoding of the uncompressed pixels into t, for the layouts stb_image refuses or
+// reads otherwise than SDL: 2-bit palettes, header sizes of 12 (whose 3-byte palette entries
+// stb_image miscounts), 52, 64 and others past 40, a gap or a palette before pixels of 16
+// bits and more, more than 256 palette entries, a plane count other than 1, bit fields in a
+// 56-byte header or with channels wider than 8 bits. The palette indices are checked.
+void WEB_OWN(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& palette, const uint8_t* pixels,
+             TTEXTURE& t) {
     for (int y = 0; y < t.H; ++y) {
         const uint8_t* row = WEB_ROW(l, pixels, y);
         for (int x = 0; x < t.W; ++x) {
@@ -183,8 +184,14 @@ const char* TEX_DECODEWEB(std::FILE* f, TTEXTURE& t, TEX_FIGURES& figures) {
         if (!WEB_READAT(f, l.PALETTEAT, int64_t{colours} * l.ENTRY, palette))
             return "the file cannot be read";
     }
-    std::vector<uint8_t> pixels;
-    if (!WEB_READAT(f, l.OFFSET, l.H * l.ROWBYTES, pixels)) return "the file cannot be read";
+    // stb_image is given the file up to the end of its pixel data, whose start the layouts it
+    // reads keep within the first kilobytes; our own decoder only the pixel data.
+    const bool stb = WEB_STBREADS(l);
+    const int64_t from = stb ? 0 : l.OFFSET;
+    std::vector<uint8_t> data;
+    if (!WEB_READAT(f, from, l.OFFSET - from + l.H * l.ROWBYTES, data))
+        return "the file cannot be read";
+    const uint8_t* pixels = data.data() + (l.OFFSET - from);
     if (l.BITS <= 8) {
         for (int64_t y = 0; y < l.H; ++y) {
             const uint8_t* row = WEB_ROW(l, pixels, y);
@@ -199,12 +206,8 @@ const char* TEX_DECODEWEB(std::FILE* f, TTEXTURE& t, TEX_FIGURES& figures) {
     std::memset(&t, 0, sizeof t);
     t.W = static_cast<uint8_t>(std::min<int64_t>(l.W, TEX_SIZE));
     t.H = static_cast<uint8_t>(std::min<int64_t>(l.H, TEX_SIZE));
-    if (WEB_STBREADS(l)) {
-        std::vector<uint8_t> file;
-        if (!WEB_READAT(f, 0, l.OFFSET, file)) return "the file cannot be read";
-        file.insert(file.end(), pixels.begin(), pixels.end());
-        pixels = {};
-        if (const char* why = WEB_STB(l, file, t)) return why;
+    if (stb) {
+        if (const char* why = WEB_STB(l, data, t)) return why;
     } else {
         WEB_OWN(l, palette, pixels, t);
     }

@@ -38,17 +38,14 @@ FUZZ_OUTCOME FUZZ_BOTH(const uint8_t* data, size_t size) {
     }
 
     TEX_FIGURES web{};
-    // An empty stream cannot be opened in memory: the web reads it as an empty file.
-    static uint8_t none = 0;
-    std::FILE* f =
-        fmemopen(size > 0 ? const_cast<uint8_t*>(data) : &none, size > 0 ? size : 1, "rb");
-    if (f == nullptr) {
+    // An empty stream cannot be opened in memory: there is nothing to decode.
+    std::FILE* f = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : nullptr;
+    if (size == 0) {
+        o.WEB = "an empty file";
+    } else if (f == nullptr) {
         o.WEB = "cannot open the input as a stream";
     } else {
-        if (size == 0)
-            o.WEB = "empty";
-        else if (const char* why = TEX_DECODEWEB(f, BOTH_WEB, web))
-            o.WEB = why;
+        if (const char* why = TEX_DECODEWEB(f, BOTH_WEB, web)) o.WEB = why;
         std::fclose(f);
     }
 
