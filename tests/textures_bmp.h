@@ -370,7 +370,7 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
         {"8-bit, 0 planes", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .PLANES = 0}), true, true},
         {"1-bit, the Huffman code of OS/2's 64-byte header",
          BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 64, .COMPRESSION = 3}), true, false},
-        {"RLE8", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .RLE8 = true}), true, false},
+        {"RLE8", BMP_FILE({.W = 20, .H = 9, .BITS = 8, .RLE8 = true}), true, true},
         {"24-bit, JPEG data", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 4}), true,
          false},
         {"24-bit, an unknown compression", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 9}),
@@ -404,13 +404,28 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                      BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .HEADER = header}),
                      true, header != 64});
     }
-    // RLE4: each row one run of 7 pixels alternating two indices, then end of line; end of
-    // bitmap last.
-    std::vector<uint8_t> rle4 =
-        BMP_PATCH32(BMP_FILE({.W = 7, .H = 3, .BITS = 4, .HEADERONLY = true}), 30, 2);
-    for (int y = 0; y < 3; ++y) rle4.insert(rle4.end(), {7, static_cast<uint8_t>(0x12 + y), 0, 0});
-    rle4.insert(rle4.end(), {0, 1});
-    k.push_back({"RLE4", rle4, true, false});
+    // Run-length data as it is given, after the header and a 16-colour palette of 4 or 8 bits.
+    const auto rle = [](int w, int h, int bits, std::vector<uint8_t> data, bool topDown = false) {
+        std::vector<uint8_t> f = BMP_FILE(
+            {.W = w, .H = h, .BITS = bits, .TOPDOWN = topDown, .HEADERONLY = true, .COLOURS = 16});
+        f = BMP_PATCH32(f, 30, bits == 4 ? 2 : 1);
+        f.insert(f.end(), data.begin(), data.end());
+        return f;
+    };
+    // Rows bottom first: runs, absolute indices (padded to a word), a move, end of line and of
+    // bitmap; RLE4's runs alternate two indices.
+    const std::vector<uint8_t> rle8 = {3, 1, 0, 3, 4, 5, 6, 0, 0, 0,  0, 2,  1, 1,
+                                       2, 9, 0, 0, 0, 4, 7, 8, 9, 10, 5, 11, 0, 1};
+    const std::vector<uint8_t> rle4 = {7, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0,
+                                       0, 0,    0, 2, 2, 0, 3,    0xAB, 0,    1};
+    k.push_back({"RLE8, runs, absolute indices and a move", rle(7, 4, 8, rle8), true, true});
+    k.push_back({"RLE4, runs, absolute indices and a move", rle(7, 4, 4, rle4), true, true});
+    k.push_back({"RLE8, a run past the end of its row", rle(3, 2, 8, {5, 1, 0, 1}), true, true});
+    k.push_back({"RLE8, cut before its end mark", rle(7, 4, 8, {3, 1, 0, 0, 3, 2}), false, false});
+    k.push_back({"RLE8, an index beyond the palette", rle(3, 2, 8, {3, 20, 0, 1}), true, false});
+    k.push_back({"RLE8, top-down", rle(3, 2, 8, {3, 1, 0, 1}, true), true, false});
+    k.push_back(
+        {"RLE8 at 4 bits per pixel", BMP_PATCH32(rle(3, 2, 4, {3, 1, 0, 1}), 30, 1), true, false});
     std::vector<uint8_t> cut = BMP_FILE({.W = 9, .H = 5, .BITS = 24});
     cut.pop_back();
     k.push_back({"24-bit, the pixel data cut short", cut, false, false});

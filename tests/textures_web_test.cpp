@@ -86,6 +86,7 @@ TEST_F(WebTextures, DecodeEveryDepthAsSdlDoes) {
         {"4 bits", {.W = 5, .H = 7, .BITS = 4}},
         {"8 bits", {.W = 5, .H = 7, .BITS = 8}},
         {"8 bits, wide and flat", {.W = 200, .H = 2, .BITS = 8}},
+        {"8 bits, run-length", {.W = 20, .H = 9, .BITS = 8, .RLE8 = true}},
         {"16 bits, 5-5-5", {.W = 5, .H = 7, .BITS = 16}},
         {"16 bits, 5-6-5 bit fields", {.W = 5, .H = 7, .BITS = 16, .BITFIELDS = true}},
         {"16 bits, cropped", {.W = 131, .H = 5, .BITS = 16}},
@@ -110,7 +111,7 @@ TEST_F(WebTextures, DecodeTheCommittedTexturesAsSdlDoes) {
     }
 }
 
-TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
+TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefuses) {
     const BMP_FIXTURE refused[] = {
         {.W = 60000, .H = 60000, .BITS = 24, .HEADERONLY = true},
         {.W = 64, .H = 64, .BITS = 24, .HEADERONLY = true},
@@ -120,18 +121,6 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
         const auto sdl = DECODE(path, false);
         EXPECT_NE(sdl->why, "");
         EXPECT_EQ(DECODE(path, true)->why, sdl->why);
-    }
-    // Both run-length kinds, which stb_image cannot decode, with the advice that helps: RLE8,
-    // and RLE4 (compression 2, its run data never looked at).
-    std::vector<uint8_t> rle4 = BMP_FILE({.W = 7, .H = 3, .BITS = 4});
-    rle4[30] = 2;
-    const std::string rle4path = (dir / "rle4.bmp").string();
-    ASSERT_TRUE(BMP_SAVE(rle4path.c_str(), rle4));
-    for (const std::string& path : {WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), rle4path}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(DECODE(path, true)->why,
-                  "run-length-compressed BMP files cannot be decoded on the web: save the file "
-                  "uncompressed");
     }
 }
 

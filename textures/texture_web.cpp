@@ -1,6 +1,7 @@
 // The web build's texture decoder: the header read and checked first, the web's own checks of
 // the depth, compression, masks and palette indices, then stb_image, or our own small decoder
-// for the layouts stb_image cannot read, with SDL's colours and report figures.
+// for the layouts stb_image cannot read (run-length data included), with SDL's colours and
+// report figures.
 #include "textures/texture_web.h"
 
 #include "textures/bmp.h"
@@ -47,8 +48,10 @@ const char* WEB_REFUSE(const TEX_BMPLAYOUT& l, int64_t fileSize) {
         return nullptr;
     case TEX_BI_RLE8:
     case TEX_BI_RLE4:
-        return "run-length-compressed BMP files cannot be decoded on the web: save the file "
-               "uncompressed";
+        if (b != (l.COMPRESSION == TEX_BI_RLE8 ? 8u : 4u))
+            return "the BMP header gives run-length data at a depth it is not for";
+        if (l.TOPDOWN) return "a top-down BMP file cannot be run-length-compressed";
+        return nullptr;
     case TEX_BI_BITFIELDS:
         break;
     case TEX_BI_JPEG:
@@ -162,6 +165,65 @@ void WEB_OWN(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& palette, const 
     }
 }
 
+// The palette indices SDL's run-length decoder leaves in an image of pitch bytes per row
+// (one byte per pixel, unwritten ones 0) from the run-length data of len bytes at data;
+// false if the data ends before its end-of-bitmap mark. As SDL's does, it starts at the
+// bottom row, and a pixel written past the end of a row goes on into the padding and the
+// row below, one moved past the image is dropped.
+bool WEB_UNRLE(const TEX_BMPLAYOUT& l, const uint8_t* data, int64_t len, int64_t pitch,
+               std::vector<uint8_t>& image) {
+    image.assign(static_cast<size_t>(l.H * pitch), 0);
+    const auto total = static_cast<int64_t>(image.size());
+    const bool rle8 = l.COMPRESSION == TEX_BI_RLE8;
+    int64_t at = 0;
+    int64_t row = l.H - 1; // the image row being written, 0 at the top
+    int64_t x = 0;
+    const auto next = [&](uint8_t& byte) {
+        if (at >= len) return false;
+        byte = data[at++];
+        return true;
+    };
+    const auto put = [&](uint8_t index) {
+        const int64_t spot = row * pitch + x++;
+        if (spot >= 0 && spot < total) image[static_cast<size_t>(spot)] = index;
+    };
+    for (;;) {
+        uint8_t count = 0, value = 0;
+        if (!next(count) || !next(value)) return false;
+        if (count > 0) {
+            // A run: one index, or at 4 bits two alternating ones.
+            for (int i = 0; i < count; ++i)
+                put(rle8 ? value : i % 2 == 0 ? value >> 4 : value & 15);
+            continue;
+        }
+        switch (value) {
+        case 0: // end of line
+            x = 0;
+            --row;
+            break;
+        case 1: // end of bitmap
+            return true;
+        case 2: { // a move right and up
+            uint8_t right = 0, up = 0;
+            if (!next(right) || !next(up)) return false;
+            x += right;
+            row -= up;
+            break;
+        }
+        default: { // that many indices as they are, padded to a whole 16-bit word
+            uint8_t byte = 0;
+            const int bytes = rle8 ? value : (value + 1) / 2;
+            for (int i = 0; i < value; ++i) {
+                if ((rle8 || i % 2 == 0) && !next(byte)) return false;
+                put(rle8 ? byte : i % 2 == 0 ? byte >> 4 : byte & 15);
+            }
+            if (bytes % 2 == 1 && !next(byte)) return false;
+            break;
+        }
+        }
+    }
+}
+
 } // namespace
 
 const char* TEX_DECODEWEB(std::FILE* f, TTEXTURE& t, TEX_FIGURES& figures) {
@@ -186,17 +248,36 @@ const char* TEX_DECODEWEB(std::FILE* f, TTEXTURE& t, TEX_FIGURES& figures) {
     }
     // stb_image is given the file up to the end of its pixel data, whose start the layouts it
     // reads keep within the first kilobytes; our own decoder only the pixel data.
-    const bool stb = WEB_STBREADS(l);
+    const bool rle = l.COMPRESSION == TEX_BI_RLE8 || l.COMPRESSION == TEX_BI_RLE4;
+    const bool stb = !rle && WEB_STBREADS(l);
     const int64_t from = stb ? 0 : l.OFFSET;
     std::vector<uint8_t> data;
-    if (!WEB_READAT(f, from, l.OFFSET - from + l.H * l.ROWBYTES, data))
-        return "the file cannot be read";
-    const uint8_t* pixels = data.data() + (l.OFFSET - from);
+    std::vector<uint8_t> image;
+    const uint8_t* pixels = nullptr;
+    TEX_BMPLAYOUT stored = l; // the layout of the pixels decoded from here on
+    if (rle) {
+        // Run-length data, read up to the 64 MiB rule, becomes one index byte per pixel in
+        // rows top first, as uncompressed 8-bit pixels are stored.
+        const int64_t len = std::clamp<int64_t>(size - l.OFFSET, 0, TEX_MAXBYTES);
+        if (!WEB_READAT(f, l.OFFSET, len, data)) return "the file cannot be read";
+        stored.BITS = 8;
+        stored.ROWBYTES = TEX_DECODEDPITCH(l.W, 8);
+        stored.TOPDOWN = true;
+        if (!WEB_UNRLE(l, data.data(), len, stored.ROWBYTES, image)) {
+            return len < size - l.OFFSET ? "the BMP run-length data takes more than 64 MiB"
+                                         : "the BMP run-length data ends before its end mark";
+        }
+        pixels = image.data();
+    } else {
+        if (!WEB_READAT(f, from, l.OFFSET - from + l.H * l.ROWBYTES, data))
+            return "the file cannot be read";
+        pixels = data.data() + (l.OFFSET - from);
+    }
     if (l.BITS <= 8) {
         for (int64_t y = 0; y < l.H; ++y) {
-            const uint8_t* row = WEB_ROW(l, pixels, y);
+            const uint8_t* row = WEB_ROW(stored, pixels, y);
             for (int64_t x = 0; x < l.W; ++x) {
-                if (WEB_PIXEL(row, x, l.BITS) >= colours)
+                if (WEB_PIXEL(row, x, stored.BITS) >= colours)
                     return colours == 0 ? "the BMP palette is missing"
                                         : "a pixel's colour index is beyond the BMP palette";
             }
@@ -209,7 +290,7 @@ const char* TEX_DECODEWEB(std::FILE* f, TTEXTURE& t, TEX_FIGURES& figures) {
     if (stb) {
         if (const char* why = WEB_STB(l, data, t)) return why;
     } else {
-        WEB_OWN(l, palette, pixels, t);
+        WEB_OWN(stored, palette, pixels, t);
     }
     figures.BPP = TEX_DECODEDBPP(l.BITS);
     figures.PITCH = static_cast<int>(TEX_DECODEDPITCH(l.W, l.BITS));
