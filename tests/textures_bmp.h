@@ -19,8 +19,9 @@ struct BMP_FIXTURE {
     bool BITFIELDS = false;
     bool HEADERONLY = false;
     uint32_t SEED = 1;
-    // The pixel at (x, y), row 0 at the top, when set: 0xRRGGBB at 24 and 32 bits, the raw
-    // 16-bit word at 16 bits, the palette index up to 8 bits. Unset: gradients from SEED.
+    // The pixel at (x, y), row 0 at the top, when set: 0xRRGGBB at 24 and 32 bits (the raw
+    // word at 32 bits with MASKS), the raw word at 16 bits, the palette index up to 8 bits.
+    // Unset: gradients from SEED.
     std::function<uint32_t(int, int)> VALUE = {};
     // Palette entries as 0xRRGGBB, when set; unset: a ramp of COLOURS colours.
     std::vector<uint32_t> PALETTE = {};
@@ -194,8 +195,8 @@ inline std::vector<uint8_t> BMP_FILE(const BMP_FIXTURE& s) {
         BMP_PUT32(out, 2835);
         BMP_PUT32(out, s.CLRUSED >= 0 ? static_cast<uint32_t>(s.CLRUSED) : colours);
         BMP_PUT32(out, 0);
-        // The masks, in the header from 52 bytes on (but not in OS/2's 64-byte one), or
-        // right after a 40-byte one.
+        // The masks right after the first 40 bytes: inside a header from 52 bytes on (zero
+        // without bit fields), after a shorter one, and in OS/2's 64-byte one only with them.
         const bool inHeader = s.HEADER >= 52 && s.HEADER != 64;
         const size_t masksWritten = inHeader ? (s.HEADER >= 56 ? 4 : 3) : fields ? 3 : 0;
         for (size_t k = 0; k < masksWritten; ++k) BMP_PUT32(out, fields ? masks[k] : 0);
