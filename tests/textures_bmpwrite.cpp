@@ -1,5 +1,5 @@
 // Command-line front of the BMP fixture writer: writes one fixture file, for the bad-input
-// runs of the viewer and the fuzzer's seed corpus.
+// runs of the viewer and the fuzzer's seed corpus, or every kind of BMP_KINDS() as seeds.
 #include "tests/textures_bmp.h"
 
 #include <cstdio>
@@ -12,13 +12,29 @@ namespace {
 int BMP_USAGE() {
     std::fprintf(stderr, "usage: textures_bmpwrite OUT WIDTH HEIGHT BITS [top-down] [rle8] "
                          "[bitfields] [header-only] [seed=N]\n"
-                         "  BITS: 1, 4, 8, 16, 24 or 32; rle8 needs 8 bits\n");
+                         "       textures_bmpwrite --kinds FOLDER\n"
+                         "  BITS: 1, 4, 8, 16, 24 or 32; rle8 needs 8 bits; --kinds writes each\n"
+                         "  kind of file the two texture decoders are compared on\n");
     return 2;
+}
+
+// Writes each kind of BMP_KINDS() into folder, as kind1.bmp, kind2.bmp, ...
+int BMP_WRITEKINDS(const std::string& folder) {
+    int n = 0;
+    for (const BMP_KIND& k : BMP_KINDS()) {
+        const std::string path = folder + "/kind" + std::to_string(++n) + ".bmp";
+        if (!BMP_SAVE(path.c_str(), k.FILE)) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--kinds") return BMP_WRITEKINDS(argv[2]);
     if (argc < 5) return BMP_USAGE();
     BMP_FIXTURE s;
     s.W = std::atoi(argv[2]);

@@ -2,6 +2,7 @@
 // lie about sizes, depths and offsets. An input the fuzzer finds failing becomes a row here.
 #include "tests/fuzz/textures_input.h"
 #include "tests/textures_bmp.h"
+#include "textures/bmp.h"
 #include "textures/texture.h"
 
 #include <gtest/gtest.h>

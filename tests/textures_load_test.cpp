@@ -151,6 +151,11 @@ TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
     auto raw555 = [](int x, int y) {
         return static_cast<uint32_t>((x & 31) << 10 | (y & 31) << 5 | ((x + 2 * y) & 31));
     };
+    // 32-bit 10-10-10-2: each channel's top 8 bits.
+    auto raw1010102 = [](int x, int y) {
+        return static_cast<uint32_t>(0xC0000000u | (x * 67 % 1024) << 20 | (y * 131 % 1024) << 10 |
+                                     ((x * 7 + y * 29) % 1024));
+    };
 
     struct CASE {
         const char* label;
@@ -178,6 +183,19 @@ TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
              return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
          },
          0xF8F8F8},
+        {"32-bit 10-10-10-2",
+         BMP_STRING({.W = 16,
+                     .H = 8,
+                     .BITS = 32,
+                     .BITFIELDS = true,
+                     .VALUE = raw1010102,
+                     .HEADER = 56,
+                     .MASKS = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}}),
+         false, 16, 8, "sprites/wA.bmp 64 div 4=16",
+         [&](int x, int y) {
+             uint32_t v = raw1010102(x, y);
+             return (v >> 22 & 0xFF) << 16 | (v >> 12 & 0xFF) << 8 | (v >> 2 & 0xFF);
+         }},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.label);

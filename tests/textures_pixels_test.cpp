@@ -1,7 +1,7 @@
 // Tests of the pixel-level texture helpers: the darkening of a texture and the raw pixel
 // read for surfaces of 1 to 4 bytes per pixel.
 #include "textures/bank.h"
-#include "textures/texture.h"
+#include "textures/texture_sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

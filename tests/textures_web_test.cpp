@@ -1,16 +1,20 @@
 // Tests of the web build's texture decoder, run natively: for each file, stb_image's texture
 // and report figures must be SDL's, and what SDL refuses must be refused for the same reason.
+#include "tests/fuzz/textures_both.h"
 #include "tests/harness.h"
 #include "tests/textures_bmp.h"
-#include "textures/texture.h"
+#include "textures/texture_sdl.h"
 #include "textures/texture_web.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,7 +34,7 @@ std::unique_ptr<DECODED> DECODE(const std::string& path, bool web) {
         d->why = "cannot open " + path;
         return d;
     }
-    const char* why = web ? TEX_READSTB(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
+    const char* why = web ? TEX_READWEB(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
     if (why != nullptr) d->why = why;
     return d;
 }
@@ -82,6 +86,7 @@ TEST_F(WebTextures, DecodeEveryDepthAsSdlDoes) {
         {"4 bits", {.W = 5, .H = 7, .BITS = 4}},
         {"8 bits", {.W = 5, .H = 7, .BITS = 8}},
         {"8 bits, wide and flat", {.W = 200, .H = 2, .BITS = 8}},
+        {"8 bits, run-length", {.W = 20, .H = 9, .BITS = 8, .RLE8 = true}},
         {"16 bits, 5-5-5", {.W = 5, .H = 7, .BITS = 16}},
         {"16 bits, 5-6-5 bit fields", {.W = 5, .H = 7, .BITS = 16, .BITFIELDS = true}},
         {"16 bits, cropped", {.W = 131, .H = 5, .BITS = 16}},
@@ -106,7 +111,7 @@ TEST_F(WebTextures, DecodeTheCommittedTexturesAsSdlDoes) {
     }
 }
 
-TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
+TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefuses) {
     const BMP_FIXTURE refused[] = {
         {.W = 60000, .H = 60000, .BITS = 24, .HEADERONLY = true},
         {.W = 64, .H = 64, .BITS = 24, .HEADERONLY = true},
@@ -117,16 +122,70 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefusesAndRunLengthData) {
         EXPECT_NE(sdl->why, "");
         EXPECT_EQ(DECODE(path, true)->why, sdl->why);
     }
-    // Both run-length kinds, which stb_image cannot decode, with the advice that helps: RLE8,
-    // and RLE4 (compression 2, its run data never looked at).
-    std::vector<uint8_t> rle4 = BMP_FILE({.W = 7, .H = 3, .BITS = 4});
-    rle4[30] = 2;
-    const std::string rle4path = (dir / "rle4.bmp").string();
-    ASSERT_TRUE(BMP_SAVE(rle4path.c_str(), rle4));
-    for (const std::string& path : {WRITE({.W = 7, .H = 3, .BITS = 8, .RLE8 = true}), rle4path}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(DECODE(path, true)->why,
-                  "run-length-compressed BMP files cannot be decoded on the web: save the file "
-                  "uncompressed");
+}
+
+namespace {
+
+// A file of SIZE bytes whose first ones are HEAD and the rest zeros, read through a stdio
+// stream without a buffer, counting the bytes read.
+struct LONGFILE {
+    std::vector<uint8_t> HEAD;
+    int64_t SIZE = 0;
+    int64_t POS = 0;
+    int64_t READ = 0;
+};
+
+std::FILE* OPENLONG(LONGFILE& file) {
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* buf, size_t len) -> ssize_t {
+        auto& f = *static_cast<LONGFILE*>(c);
+        const int64_t n = std::clamp<int64_t>(f.SIZE - f.POS, 0, static_cast<int64_t>(len));
+        for (int64_t i = 0; i < n; ++i) {
+            const auto at = static_cast<size_t>(f.POS + i);
+            buf[i] = static_cast<char>(at < f.HEAD.size() ? f.HEAD[at] : 0);
+        }
+        f.POS += n;
+        f.READ += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void* c, off64_t* offset, int whence) -> int {
+        auto& f = *static_cast<LONGFILE*>(c);
+        f.POS = *offset + (whence == SEEK_CUR ? f.POS : whence == SEEK_END ? f.SIZE : 0);
+        *offset = f.POS;
+        return 0;
+    };
+    std::FILE* stream = fopencookie(&file, "rb", io);
+    if (stream != nullptr) setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+} // namespace
+
+TEST(WebTexturesLong, ReadOnlyTheHeaderAndTheDataItDeclares) {
+    // 4 x 4 pixels followed by 1.5 GiB of padding, at 24 bits (read by stb_image) and 2
+    // (by our own decoder): the padding is never read.
+    for (const int bits : {24, 2}) {
+        SCOPED_TRACE(bits);
+        LONGFILE file{.HEAD = BMP_FILE({.W = 4, .H = 4, .BITS = bits})};
+        file.SIZE = int64_t{3} << 29;
+        std::FILE* stream = OPENLONG(file);
+        ASSERT_NE(stream, nullptr);
+        auto t = std::make_unique<TTEXTURE>();
+        TEX_FIGURES figures{};
+        const char* why = TEX_DECODEWEB(stream, *t, figures);
+        std::fclose(stream);
+        EXPECT_EQ(why, nullptr) << why;
+        EXPECT_EQ(t->W, 4);
+        EXPECT_LE(file.READ, 2 * static_cast<int64_t>(file.HEAD.size()));
+    }
+}
+
+TEST(WebTexturesKinds, EveryKindDecodesAsOnTheDesktopOrIsRefusedInWords) {
+    for (const BMP_KIND& k : BMP_KINDS()) {
+        SCOPED_TRACE(k.NAME);
+        const FUZZ_OUTCOME o = FUZZ_BOTH(k.FILE.data(), k.FILE.size());
+        EXPECT_EQ(o.DIFFER, "");
+        EXPECT_EQ(o.DESKTOP.empty(), k.DESKTOP) << o.DESKTOP;
+        EXPECT_EQ(o.WEB.empty(), k.WEB) << o.WEB;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/signals.h"
 #include "textures/folders.h"
 
+#include <SDL.h>
 #include <cerrno>
 #include <cstring>
 #include <string>

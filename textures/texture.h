@@ -1,8 +1,7 @@
-// Wall texture record and BMP loading: checks and decodes one file with SDL, crops it to
-// 128 x 128, and stores each pixel as red * 65536 + green * 256 + blue.
+// Wall texture record and loading: opens one file, has the build's decoder (SDL's on the
+// desktop, textures/texture_web.h on the web) crop it to 128 x 128, and writes its report line.
 #pragma once
 
-#include <SDL.h>
 #include <cstdint>
 #include <string>
 
@@ -31,33 +30,6 @@ struct TTEXTURE {
 // many open files, not a regular file).
 int EXISTFILE(const char* path, std::string& why);
 
-// The raw value of the pixel at (x, y) of surface, for 1 to 4 bytes per pixel; 0 otherwise.
-// No bounds are checked: callers pass x < w and y < h.
-uint32_t SDL_GETPIXEL(SDL_Surface* surface, uint16_t x, uint16_t y);
-
-// The little-endian 16- and 32-bit fields of a BMP file at p.
-uint32_t TEX_LE16(const uint8_t* p);
-uint32_t TEX_LE32(const uint8_t* p);
-
-// The layout of the image SDL decodes from a BMP file of bits per pixel (1 ... 32): one byte
-// per pixel up to 8 bits, whole bytes above, each row padded to a multiple of four bytes.
-int TEX_DECODEDBPP(uint32_t bits);
-int64_t TEX_DECODEDPITCH(int64_t width, uint32_t bits);
-
-// Checks a BMP header against the size of its file before anything trusts it. head holds
-// the first len bytes of the file (len may be short). Returns nullptr if the file may be
-// decoded, otherwise the reason.
-const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize);
-
-// Decodes the BMP image read from rw (its whole size is fileSize), after TEX_CHECKHEADER.
-// Returns nullptr, with the reason in SDL_GetError(), if it cannot be decoded. rw is not
-// closed.
-SDL_Surface* TEX_DECODE(SDL_RWops* rw, int64_t fileSize);
-
-// Fills t with the top-left 128 x 128 pixels of a decoded surface, colours read through its
-// own format; the unused rest of t is zero.
-void TEX_FROMSURFACE(SDL_Surface* surface, TTEXTURE& t);
-
 // The figures of a texture file's report line, as SDL gives them on the desktop: bytes per
 // row, bytes per pixel and width of the decoded image.
 struct TEX_FIGURES {
@@ -66,9 +38,11 @@ struct TEX_FIGURES {
     int W;
 };
 
-// Decodes the texture file open on fd (closed here) into t, after TEX_CHECKHEADER, and
-// gives its report figures. Returns nullptr, or the reason it cannot be decoded (t may then
-// be partly written).
+// Decodes the texture file open on fd (closed here) into t, each pixel of its top-left
+// 128 x 128 as red * 65536 + green * 256 + blue and the unused rest zero, and gives its report
+// figures. Returns nullptr, or the reason it cannot be decoded (t may then be partly
+// written). The build's own decoder: SDL's on the desktop (textures/texture_sdl.cpp), our
+// own with stb_image's on the web (textures/texture_web.cpp).
 const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures);
 
 // Fills t with the 1 x 1 magenta texture that stands in for an absent or undecodable file.

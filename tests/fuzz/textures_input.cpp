@@ -3,7 +3,7 @@
 #include "tests/fuzz/textures_input.h"
 
 #include "textures/bank.h"
-#include "textures/texture.h"
+#include "textures/texture_sdl.h"
 
 #include <SDL.h>
 #include <cstdio>
