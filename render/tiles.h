@@ -60,9 +60,10 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
     return b;
 }
 
-// Rows [from, to) of the sixteen columns from c0 in one colour, one row at a time: 64 bytes
-// per row, a whole cache line where the surface's rows start on one.
-void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
+// The n pixels from out in one colour, n >= 16: 64-byte stores at line addresses, so that a
+// run along a row writes its cache lines whole and in order, with one unaligned store at
+// each end overlapping them.
+void COL_FLATRUN(uint32_t* out, int n, uint32_t pixel);
 
 // The offset in texels of a texture column from the start of the bank. Every texel of
 // the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
