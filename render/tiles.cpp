@@ -292,13 +292,27 @@ COL_LINE_STORES void COL_FLATRUN(uint32_t* out, int n, uint32_t pixel) {
     std::memcpy(end - 16, &fill, sizeof fill);
 }
 
-int COL_PAIRROWS(const COL_SPAN* span, int columns) {
+namespace {
+
+// The rows per block over which no column's texPos grows by more than reach (plus the
+// roundings), or 0 where a column's texture has fewer than texels rows.
+int COL_BLOCKROWS(const COL_SPAN* span, int columns, int texels, float reach) {
     float most = 0;
     for (int l = 0; l < columns; ++l) {
-        if (span[l].H < 2) return 0;
+        if (span[l].H < texels) return 0;
         most = std::max(most, span[l].step);
     }
-    return 1 + static_cast<int>(0.99f / most);
+    return 1 + static_cast<int>(reach / most);
+}
+
+} // namespace
+
+int COL_PAIRROWS(const COL_SPAN* span, int columns) {
+    return COL_BLOCKROWS(span, columns, 2, 0.99f);
+}
+
+int COL_QUADROWS(const COL_SPAN* span, int columns) {
+    return COL_BLOCKROWS(span, columns, 4, 2.99f);
 }
 
 // Two groups of eight: the rows that are ceiling (or floor) in all eight as flat runs,

@@ -24,6 +24,10 @@ void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int flo
 // The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
 
+// The tile with AVX-512 where its texel quads serve (COL_QUADROWS of two or more), else
+// COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
+void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
 // the band where some columns are still ceiling, the rows of wall in all sixteen and the
 // band where some are already floor. Debug builds count the rows drawn each way in
@@ -40,6 +44,13 @@ enum COL_AVX2PATH {
 };
 #ifndef NDEBUG
 extern uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
+#endif
+
+// The same for the AVX-512 tile's texel quads: the rows of wall in all sixteen columns,
+// the ceiling band and the floor band, counted in COL_AVX512ROWS in debug builds.
+enum COL_AVX512PATH { COL_QUADSWALL, COL_QUADSCEIL, COL_QUADSFLOOR, COL_AVX512PATHS };
+#ifndef NDEBUG
+extern uint64_t COL_AVX512ROWS[COL_AVX512PATHS];
 #endif
 
 // Where the runs of adjacent columns start and end: the first and last row where a ceiling
@@ -86,3 +97,9 @@ inline const char* COL_BANKAT(uint64_t at) {
 // the largest step, texPos has grown by at most 0.99 plus the roundings of those few
 // additions (far below 0.01), so less than one.
 int COL_PAIRROWS(const COL_SPAN* span, int columns);
+
+// The rows per block of texel quads, as COL_PAIRROWS for four texture rows: across a block
+// a column's texture row is one of the four from the block's first (clamped to H - 4), as
+// texPos grows by at most 2.99 plus the roundings over the block. 0 where a texture has
+// fewer than four rows.
+int COL_QUADROWS(const COL_SPAN* span, int columns);
