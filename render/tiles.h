@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // Draws rows [ceilFrom, floorTo) of the sixteen columns from c0, whose plans are
 // span[0 ... 15]: ceilFrom is the smallest of their ceilEnd and floorTo the largest of
 // their wallEnd, and the rows above and below are already drawn. Every column's ceiling
@@ -88,6 +92,21 @@ inline int32_t COL_BANKOFFSET(const uint32_t* texel) {
 inline const char* COL_BANKAT(uint64_t at) {
     return reinterpret_cast<const char*>(&SPR_WT) + sizeof(uint32_t) * at;
 }
+
+#if defined(__x86_64__)
+// The eight bank offsets in at, two to a general register: lanes 2k and 2k + 1 in pair[k],
+// lane 2k in its low half. Four moves out of the vector, which cost less here than a store
+// and eight loads of it (measured).
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
+COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
+    const __m128i lo = _mm256_castsi256_si128(at);
+    const __m128i hi = _mm256_extracti128_si256(at, 1);
+    pair[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
+    pair[1] = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+    pair[2] = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
+    pair[3] = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+}
+#endif
 
 // The rows per block of texel pairs for the largest step of the columns, or 0 where a
 // texture has a single row. Texel pairs: where a wall is magnified, a column's texture row

@@ -79,14 +79,10 @@ COL_AVX512 inline __m512i COL_QUAD4(uint64_t a, uint64_t b) {
 COL_AVX512 inline COL_QUADS8 COL_QUADSOF(const COL_QOCT& q) {
     const __m256i row = _mm256_cvttps_epi32(_mm256_min_ps(q.texPos, q.below));
     const __m256i at = _mm256_add_epi32(row, q.column);
-    const __m128i lo = _mm256_castsi256_si128(at);
-    const __m128i hi = _mm256_extracti128_si256(at, 1);
-    const auto i0 = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
-    const auto i1 = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
-    const auto i2 = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
-    const auto i3 = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+    uint64_t i[4];
+    COL_OFFSETPAIRS(at, i);
     const __m256i lanes4 = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
-    return COL_QUADS8{COL_QUAD4(i0, i1), COL_QUAD4(i2, i3), _mm256_sub_epi32(lanes4, row)};
+    return COL_QUADS8{COL_QUAD4(i[0], i[1]), COL_QUAD4(i[2], i[3]), _mm256_sub_epi32(lanes4, row)};
 }
 
 // The lanes' texels at texPos: the texture row, clamped as COL_TEXROW clamps it, looked up
