@@ -86,6 +86,10 @@ sweep_at=() sweep_ratio=()
 
 # Per drawing variant, its best (lowest) time over the next simpler variant's, and where.
 declare -A best=() best_pose=() simpler_of=()
+
+# Per pose and drawing variant, its frame over the fill, simplest variant first.
+declare -A variants_fill=()
+variants_names=(reference portable avx2 avx512) variants_poses=()
 while IFS= read -r record; do
     [ -n "$record" ] || continue
     name=${record%% *}
@@ -109,12 +113,14 @@ while IFS= read -r record; do
     elif [[ $name == BM_VARIANTS/* ]]; then
         # Each variant's time over the fill's; each one's time over the next simpler one's
         # (its "_simpler" figure) is weighed across the poses below the table.
-        figure="" previous=""
-        for variant in reference portable avx2; do
+        pose=$(pose_words "$name")
+        variants_poses+=("$pose")
+        previous=""
+        for variant in "${variants_names[@]}"; do
             fill=$(field "$record" "${variant}_fill")
             [ -n "$fill" ] || continue
-            figure+=$(awk -v n="$variant" -v f="$fill" -v first="${figure:+no}" \
-                'BEGIN { printf "%s%s " (f >= 100 ? "%.0f" : f >= 10 ? "%.1f" : "%.2f"), (first == "" ? "" : ", "), n, f }')
+            variants_fill[$pose,$variant]=$(awk -v f="$fill" \
+                'BEGIN { printf (f >= 100 ? "%.0f" : f >= 10 ? "%.1f" : "%.2f"), f }')
             simpler=$(field "$record" "${variant}_simpler")
             if [ -n "$simpler" ] && [ -n "$previous" ]; then
                 simpler_of[$variant]=$previous
@@ -126,7 +132,6 @@ while IFS= read -r record; do
             fi
             previous=$variant
         done
-        row "variants / fill, $(pose_words "$name")" "$figure" ""
     elif [[ $name == BM_STARTUP* ]]; then
         row "start-up to the first flip" \
             "$(awk -v t="$(field "$record" real_time)" 'BEGIN { printf "%.1f", t }') $(field "$record" unit)" ""
@@ -142,6 +147,18 @@ if [ -n "$processor" ]; then
     echo "processor: $processor" | fold -s -w 100
 fi
 table "summary of the frame benchmark"
+
+if [ "${#variants_poses[@]}" -gt 0 ]; then
+    for variant in "${variants_names[@]}"; do
+        cells=("$variant") any=""
+        for pose in "${variants_poses[@]}"; do
+            cells+=("${variants_fill[$pose,$variant]:-}")
+            any+=${variants_fill[$pose,$variant]:-}
+        done
+        [ -z "$any" ] || row "${cells[@]}"
+    done
+    table "each drawing variant's frame step / the fill's" variant "${variants_poses[@]}"
+fi
 
 if [ "${#sweep_at[@]}" -gt 0 ]; then
     row "frame step / fill" "${sweep_ratio[@]}"
@@ -162,10 +179,11 @@ fi
 if [ "${#best[@]}" -gt 0 ]; then
     echo
     echo "A drawing variant is kept while under 0.90 of the next simpler one's time at a pose:"
-    for variant in portable avx2; do
+    for variant in "${variants_names[@]:1}"; do
         [ -n "${best[$variant]:-}" ] || continue
         shown=$variant
         [ "$variant" != avx2 ] || shown=AVX2
+        [ "$variant" != avx512 ] || shown=AVX-512
         awk -v n="$shown" -v r="${best[$variant]}" -v s="${simpler_of[$variant]}" \
             -v at="${best_pose[$variant]}" 'BEGIN {
             if (r < 0.9) printf "  %s kept: %.2f of the %s time at the %s\n", n, r, s, at

@@ -5,6 +5,7 @@
 #include "world/map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -27,27 +28,46 @@ void COL_FILLROWS(SYS_ROWS s, int from, int to, uint32_t pixel) {
     }
 }
 
+// The flat runs of row r: across each run of adjacent tiles in tiles (bit t for tile t),
+// their 16 columns each, in one colour.
+void COL_FLATROW(SYS_ROWS s, int r, uint32_t tiles, uint32_t pixel) {
+    uint32_t* const row = &s.pixels[r * s.stride];
+    while (tiles != 0) {
+        const int first = std::countr_zero(tiles);
+        const int count = std::countr_one(tiles >> first);
+        COL_FLATRUN(row + first * COL_TILE, count * COL_TILE, pixel);
+        tiles &= ~(((uint32_t{1} << count) - 1) << first);
+    }
+}
+
 } // namespace
 
-// The rows that are ceiling (or floor) in every column are filled whole, then, tile by
-// tile, the rows that are ceiling (or floor) in all sixteen columns of the tile, 64 bytes
-// of a row at a time.
+// The rows that are ceiling (or floor) in every column are filled whole; then, row by row,
+// the runs of adjacent tiles whose sixteen columns are all ceiling (or floor) there, each
+// run's pixels in order: the stores go through memory as a row lies, a whole cache line
+// after another, not 64 bytes per row down each tile.
 void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles) {
+    static_assert(COL_TILES_N < 32);
     const SYS_ROWS s = SYS_PIXELROWS();
-    // The frame's bounds from its tiles' bounds: each plan is read once.
-    int ceilRows = COL_HEIGHT, floorFrom = 0;
+    // The frame's bounds from its tiles' bounds: each plan is read once. ceilEnds[r] holds
+    // the tiles whose common ceiling ends at row r, floorStarts[r] those whose common floor
+    // starts there.
+    uint32_t ceilEnds[COL_HEIGHT + 1] = {}, floorStarts[COL_HEIGHT + 1] = {};
+    int ceilRows = COL_HEIGHT, floorFrom = 0, floorRows = COL_HEIGHT;
     for (int t = 0; t < COL_TILES_N; ++t) {
         tiles[t] = COL_BOUNDSOF(&span[t * COL_TILE], COL_TILE);
+        ceilEnds[tiles[t].minCeil] |= uint32_t{1} << t;
+        floorStarts[tiles[t].maxWall] |= uint32_t{1} << t;
         ceilRows = std::min(ceilRows, tiles[t].minCeil);
         floorFrom = std::max(floorFrom, tiles[t].maxWall);
+        floorRows = std::min(floorRows, tiles[t].maxWall);
     }
     COL_FILLROWS(s, 0, ceilRows, MAP_CC);
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, MAP_FC);
-    for (int t = 0; t < COL_TILES_N; ++t) {
-        const int t0 = t * COL_TILE;
-        COL_FLAT16(s, t0, ceilRows, tiles[t].minCeil, MAP_CC);
-        COL_FLAT16(s, t0, tiles[t].maxWall, floorFrom, MAP_FC);
-    }
+    uint32_t ceiling = (uint32_t{1} << COL_TILES_N) - 1;
+    for (int r = ceilRows; (ceiling &= ~ceilEnds[r]) != 0; ++r) COL_FLATROW(s, r, ceiling, MAP_CC);
+    uint32_t floor = 0;
+    for (int r = floorRows; r < floorFrom; ++r) COL_FLATROW(s, r, floor |= floorStarts[r], MAP_FC);
 }
 
 // Tile by tile, the rows between the tile's flat ceiling and flat floor, through tile.

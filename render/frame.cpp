@@ -19,16 +19,28 @@ bool COL_HASAVX2() {
 #endif
 }
 
+bool COL_HASAVX512() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return COL_HASAVX2() && __builtin_cpu_supports("avx512f") != 0 &&
+           __builtin_cpu_supports("avx512vl") != 0;
+#else
+    return false;
+#endif
+}
+
 #if defined(__x86_64__)
 constexpr RC_MARCHFN COL_AVX2MARCH = RC_CASTALL_AVX2;
 constexpr COL_TILEFN COL_AVX2TILE = COL_TILE_AVX2;
 constexpr ZB_DEPTHFN COL_AVX2DEPTH = ZB_ALL_AVX2;
 constexpr COL_PLANFN COL_AVX2PLAN = COL_PLANALL_AVX2;
+constexpr COL_TILEFN COL_AVX512TILE = COL_TILE_AVX512;
 #else
 constexpr RC_MARCHFN COL_AVX2MARCH = nullptr;
 constexpr COL_PLANFN COL_AVX2PLAN = nullptr;
 constexpr ZB_DEPTHFN COL_AVX2DEPTH = nullptr;
 constexpr COL_TILEFN COL_AVX2TILE = nullptr;
+constexpr COL_TILEFN COL_AVX512TILE = nullptr;
 #endif
 
 } // namespace
@@ -37,6 +49,8 @@ const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
     {"reference", nullptr, nullptr, nullptr, nullptr, true},
     {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
     {"avx2", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX2TILE, COL_HASAVX2()},
+    // The AVX2 parts but the tiles, whose texel quads need AVX-512.
+    {"avx512", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX512TILE, COL_HASAVX512()},
 };
 
 COL_KIND COL_PICKED = [] {

@@ -10,7 +10,7 @@
 // The ways of drawing a frame, simplest first. All draw the same pixels, depths and
 // largest distance; each after the reference is kept only while it is measurably faster
 // than the one before it.
-enum COL_KIND { COL_REFERENCE, COL_PORTABLE, COL_AVX2, COL_KINDS };
+enum COL_KIND { COL_REFERENCE, COL_PORTABLE, COL_AVX2, COL_AVX512, COL_KINDS };
 
 // A way of drawing the frame is four parts, each its own function: the ray march, the
 // column plans, the depth buffer and the tiles of wall rows. The reference has none: it

@@ -10,12 +10,15 @@
 #include <cassert>
 #include <cstring>
 
-// The plain stores of flat runs go 32 bytes at a time where the processor has AVX2 (the
-// compiler builds both versions and picks one at start-up).
+// The plain stores of flat runs go 32 bytes at a time where the processor has AVX2, a whole
+// 64-byte line at a time where it has AVX-512 (the compiler builds each version and picks
+// one at start-up).
 #if defined(__x86_64__) && defined(__SSE2__)
 #define COL_WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#define COL_LINE_STORES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define COL_WIDE_STORES
+#define COL_LINE_STORES
 #endif
 
 namespace {
@@ -26,6 +29,7 @@ typedef float COL_V4F __attribute__((vector_size(16)));
 typedef int32_t COL_V4I __attribute__((vector_size(16)));
 typedef uint32_t COL_V4U __attribute__((vector_size(16)));
 typedef uint32_t COL_V8U __attribute__((vector_size(32)));
+typedef uint32_t COL_V16U __attribute__((vector_size(64)));
 // Four 32-bit bank offsets read two at a time: the vector's halves go to general registers
 // whole, one move each, instead of through memory.
 typedef uint64_t COL_V2U __attribute__((vector_size(16)));
@@ -275,23 +279,40 @@ void COL_DRAW8(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
 
 } // namespace
 
-COL_WIDE_STORES void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel) {
-    COL_V8U fill;
-    for (int l = 0; l < 8; ++l) fill[l] = pixel;
-    for (int r = from; r < to; ++r) {
-        uint32_t* out = &s.pixels[r * s.stride + c0];
-        std::memcpy(out, &fill, sizeof fill);
-        std::memcpy(out + 8, &fill, sizeof fill);
-    }
+COL_LINE_STORES void COL_FLATRUN(uint32_t* out, int n, uint32_t pixel) {
+    assert(n >= 16);
+    COL_V16U fill;
+    for (int l = 0; l < 16; ++l) fill[l] = pixel;
+    uint32_t* const end = out + n;
+    std::memcpy(out, &fill, sizeof fill);
+    // The first line address past out: at most sixteen pixels on, so no pixel is skipped.
+    auto* at = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(out) + sizeof fill) &
+                                           ~uintptr_t{sizeof fill - 1});
+    for (; at + 16 <= end; at += 16) std::memcpy(at, &fill, sizeof fill);
+    std::memcpy(end - 16, &fill, sizeof fill);
 }
 
-int COL_PAIRROWS(const COL_SPAN* span, int columns) {
+namespace {
+
+// The rows per block over which no column's texPos grows by more than reach (plus the
+// roundings), or 0 where a column's texture has fewer than texels rows.
+int COL_BLOCKROWS(const COL_SPAN* span, int columns, int texels, float reach) {
     float most = 0;
     for (int l = 0; l < columns; ++l) {
-        if (span[l].H < 2) return 0;
+        if (span[l].H < texels) return 0;
         most = std::max(most, span[l].step);
     }
-    return 1 + static_cast<int>(0.99f / most);
+    return 1 + static_cast<int>(reach / most);
+}
+
+} // namespace
+
+int COL_PAIRROWS(const COL_SPAN* span, int columns) {
+    return COL_BLOCKROWS(span, columns, 2, 0.99f);
+}
+
+int COL_QUADROWS(const COL_SPAN* span, int columns) {
+    return COL_BLOCKROWS(span, columns, 4, 2.99f);
 }
 
 // Two groups of eight: the rows that are ceiling (or floor) in all eight as flat runs,

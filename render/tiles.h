@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // Draws rows [ceilFrom, floorTo) of the sixteen columns from c0, whose plans are
 // span[0 ... 15]: ceilFrom is the smallest of their ceilEnd and floorTo the largest of
 // their wallEnd, and the rows above and below are already drawn. Every column's ceiling
@@ -23,6 +27,10 @@ void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int flo
 
 // The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+
+// The tile with AVX-512 where its texel quads serve (COL_QUADROWS of two or more), else
+// COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
+void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
 
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
 // the band where some columns are still ceiling, the rows of wall in all sixteen and the
@@ -40,6 +48,13 @@ enum COL_AVX2PATH {
 };
 #ifndef NDEBUG
 extern uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
+#endif
+
+// The same for the AVX-512 tile's texel quads: the rows of wall in all sixteen columns,
+// the ceiling band and the floor band, counted in COL_AVX512ROWS in debug builds.
+enum COL_AVX512PATH { COL_QUADSWALL, COL_QUADSCEIL, COL_QUADSFLOOR, COL_AVX512PATHS };
+#ifndef NDEBUG
+extern uint64_t COL_AVX512ROWS[COL_AVX512PATHS];
 #endif
 
 // Where the runs of adjacent columns start and end: the first and last row where a ceiling
@@ -60,9 +75,10 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
     return b;
 }
 
-// Rows [from, to) of the sixteen columns from c0 in one colour, one row at a time: 64 bytes
-// per row, a whole cache line where the surface's rows start on one.
-void COL_FLAT16(SYS_ROWS s, int c0, int from, int to, uint32_t pixel);
+// The n pixels from out in one colour, n >= 16: 64-byte stores at line addresses, so that a
+// run along a row writes its cache lines whole and in order, with one unaligned store at
+// each end overlapping them.
+void COL_FLATRUN(uint32_t* out, int n, uint32_t pixel);
 
 // The offset in texels of a texture column from the start of the bank. Every texel of
 // the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
@@ -77,6 +93,21 @@ inline const char* COL_BANKAT(uint64_t at) {
     return reinterpret_cast<const char*>(&SPR_WT) + sizeof(uint32_t) * at;
 }
 
+#if defined(__x86_64__)
+// The eight bank offsets in at, two to a general register: lanes 2k and 2k + 1 in pair[k],
+// lane 2k in its low half. Four moves out of the vector, which cost less here than a store
+// and eight loads of it (measured).
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
+COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
+    const __m128i lo = _mm256_castsi256_si128(at);
+    const __m128i hi = _mm256_extracti128_si256(at, 1);
+    pair[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
+    pair[1] = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+    pair[2] = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
+    pair[3] = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+}
+#endif
+
 // The rows per block of texel pairs for the largest step of the columns, or 0 where a
 // texture has a single row. Texel pairs: where a wall is magnified, a column's texture row
 // moves on by less than one over a block of rows, so across the block it is the block's
@@ -85,3 +116,9 @@ inline const char* COL_BANKAT(uint64_t at) {
 // the largest step, texPos has grown by at most 0.99 plus the roundings of those few
 // additions (far below 0.01), so less than one.
 int COL_PAIRROWS(const COL_SPAN* span, int columns);
+
+// The rows per block of texel quads, as COL_PAIRROWS for four texture rows: across a block
+// a column's texture row is one of the four from the block's first (clamped to H - 4), as
+// texPos grows by at most 2.99 plus the roundings over the block. 0 where a texture has
+// fewer than four rows.
+int COL_QUADROWS(const COL_SPAN* span, int columns);

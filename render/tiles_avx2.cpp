@@ -26,18 +26,16 @@ namespace {
 // The texels at bank offsets at, one 4-byte load each: one 8-lane gather costs about 15
 // cycles here, more than the eight loads and the shuffles that put them together.
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i COL_TEXELS8(__m256i at) {
-    const __m128i lo = _mm256_castsi256_si128(at);
-    const __m128i hi = _mm256_extracti128_si256(at, 1);
+    uint64_t i[4];
+    COL_OFFSETPAIRS(at, i);
     const auto load = [](uint64_t offset) {
         return _mm_cvtsi32_si128(*reinterpret_cast<const int*>(COL_BANKAT(offset)));
     };
     const auto two = [&](uint64_t pair) {
         return _mm_unpacklo_epi32(load(pair & 0xFFFFFFFF), load(pair >> 32));
     };
-    const __m128i low = _mm_unpacklo_epi64(two(static_cast<uint64_t>(_mm_cvtsi128_si64(lo))),
-                                           two(static_cast<uint64_t>(_mm_extract_epi64(lo, 1))));
-    const __m128i high = _mm_unpacklo_epi64(two(static_cast<uint64_t>(_mm_cvtsi128_si64(hi))),
-                                            two(static_cast<uint64_t>(_mm_extract_epi64(hi, 1))));
+    const __m128i low = _mm_unpacklo_epi64(two(i[0]), two(i[1]));
+    const __m128i high = _mm_unpacklo_epi64(two(i[2]), two(i[3]));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
@@ -54,12 +52,8 @@ struct COL_PAIR8 {
 COL_PAIRS8(__m256 texPos, __m256 below, __m256i column) {
     const __m256i row = COL_ROWS8(texPos, below);
     const __m256i at = _mm256_add_epi32(row, column);
-    const __m128i lo = _mm256_castsi256_si128(at);
-    const __m128i hi = _mm256_extracti128_si256(at, 1);
-    const auto i0 = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
-    const auto i1 = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
-    const auto i2 = static_cast<uint64_t>(_mm_cvtsi128_si64(hi));
-    const auto i3 = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+    uint64_t i[4];
+    COL_OFFSETPAIRS(at, i);
     const auto load = [](uint64_t offset) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(COL_BANKAT(offset)));
     };
@@ -68,10 +62,10 @@ COL_PAIRS8(__m256 texPos, __m256 below, __m256i column) {
     };
     // Columns 0, 1, 4, 5 and 2, 3, 6, 7, each as (first, second): then one shuffle per
     // half picks the first texels in column order, one the second.
-    const __m256 x =
-        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(i0)), two(i2), 1));
-    const __m256 y =
-        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(i1)), two(i3), 1));
+    const __m256 x = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(two(i[0])), two(i[2]), 1));
+    const __m256 y = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(two(i[1])), two(i[3]), 1));
     const __m256i first = _mm256_castps_si256(_mm256_shuffle_ps(x, y, 0x88));
     const __m256i second = _mm256_castps_si256(_mm256_shuffle_ps(x, y, 0xDD));
     return COL_PAIR8{first, _mm256_xor_si256(first, second),

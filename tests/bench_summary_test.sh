@@ -29,8 +29,10 @@ bench() {
     # The reference's figures are as long as they come: three digits before the point.
     bench BM_VARIANTS/open_field reference_fill=123.45 reference_us=1271.1 portable_fill=5.64 \
         portable_simpler=0.241906 portable_us=42.4 avx2_fill=5.14 avx2_simpler=0.9349 avx2_us=38.7
+    # Four variants at the wall cell, the AVX-512 one only there.
     bench BM_VARIANTS/wall_cell reference_fill=20.39 reference_us=111.3 portable_fill=6.14 \
-        portable_simpler=0.292516 portable_us=33.5 avx2_fill=4.64 avx2_simpler=0.931 avx2_us=25.3
+        portable_simpler=0.292516 portable_us=33.5 avx2_fill=4.64 avx2_simpler=0.931 avx2_us=25.3 \
+        avx512_fill=4.12 avx512_simpler=0.887 avx512_us=22.5
     # Parts: the poses in the order they ran, each figure to two decimals.
     bench BM_PARTS/start fill_us=7.9 frame=4.6 part_depth=0.42 part_flats=0.95 part_plan=0.38 \
         part_rays=0.96 part_walls=1.91
@@ -64,7 +66,7 @@ awk '/^\|/ {
         next }
     { inside = 0 }
     END { exit bad }' "$out" >"$work/aligned" || fail "columns do not line up: $(cat "$work/aligned")"
-[ "$(grep -c '^|' "$out")" -eq 28 ] || fail "not 28 table lines"
+[ "$(grep -c '^|' "$out")" -eq 32 ] || fail "not 32 table lines"
 
 # row CELL...: a table has a row of exactly those cells.
 row() {
@@ -78,7 +80,10 @@ row() {
 row "frame step / fill, start" "2.95 (30.4 us / 10.3 us)" "at most 3: met"
 row "frame step / fill, open field" "4.31 (42.7 us / 9.9 us)" "at most 3: missed"
 row "frame step / fill, enclosure" "3.50 (35.0 us / 10.0 us)" "at most 3: missed"
-row "variants / fill, open field" "reference 123, portable 5.64, avx2 5.14" ""
+row "variant" "open field" "wall cell"
+row "reference" "123" "20.4"
+row "avx2" "5.14" "4.64"
+row "avx512" "" "4.12"
 row "start-up to the first flip" "31.5 ms" ""
 row "peak memory, no window" "16.2 MB" "under 16 MB: missed"
 row "window 1x CPU, software / default" "0.13 (1.7 % / 12.8 % of a core)" "at most 0.25: met"
@@ -96,3 +101,5 @@ grep -qx '  portable kept: 0.24 of the reference time at the open field' "$out" 
     fail "no verdict for the portable variant"
 grep -qx '  AVX2 not kept: at best 0.93 of the portable time, at the wall cell' "$out" ||
     fail "no verdict for the AVX2 variant"
+grep -qx '  AVX-512 kept: 0.89 of the avx2 time at the wall cell' "$out" ||
+    fail "no verdict for the AVX-512 variant"

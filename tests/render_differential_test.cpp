@@ -276,13 +276,14 @@ class PerfDifferential : public ::testing::Test {
 // border walls once): each variant the processor runs gives the reference's pixels,
 // depths and largest distance bit for bit, and the fast ones the reference's rays and
 // COL_PLAN's plans. Debug builds also show that the poses draw rows every way the AVX2
-// tile has.
+// and AVX-512 tiles have.
 TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
     const std::vector<POSE> poses = POSES();
     auto ref = std::make_unique<REF_FRAME>();
 #ifndef NDEBUG
-    uint64_t before[COL_AVX2PATHS];
+    uint64_t before[COL_AVX2PATHS], quadsBefore[COL_AVX512PATHS];
     std::copy(std::begin(COL_AVX2ROWS), std::end(COL_AVX2ROWS), before);
+    std::copy(std::begin(COL_AVX512ROWS), std::end(COL_AVX512ROWS), quadsBefore);
 #endif
     std::mt19937 rng(7);
     for (int shift : {0, 5}) {
@@ -302,6 +303,13 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
                                                   "texels, ceiling band", "texels, floor band"};
         for (int p = 0; p < COL_AVX2PATHS; ++p) {
             EXPECT_GT(COL_AVX2ROWS[p], before[p]) << "no rows drawn through " << names[p];
+        }
+    }
+    if (COL_VARIANTS[COL_AVX512].runs) {
+        const char* const names[COL_AVX512PATHS] = {"quads, wall", "quads, ceiling band",
+                                                    "quads, floor band"};
+        for (int p = 0; p < COL_AVX512PATHS; ++p) {
+            EXPECT_GT(COL_AVX512ROWS[p], quadsBefore[p]) << "no rows drawn through " << names[p];
         }
     }
 #endif
