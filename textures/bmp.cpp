@@ -23,42 +23,6 @@ int64_t TEX_DECODEDPITCH(int64_t width, uint32_t bits) {
     return (width * TEX_DECODEDBPP(bits) + 3) / 4 * 4;
 }
 
-const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
-    if (len < 26 || head[0] != 'B' || head[1] != 'M') return "not a BMP file";
-    int64_t offset = TEX_LE32(head + 10);
-    uint32_t headerSize = TEX_LE32(head + 14);
-    int64_t width = 0;
-    int64_t height = 0;
-    uint32_t bits = 0;
-    uint32_t compression = TEX_BI_RGB;
-    if (headerSize == 12) {
-        width = TEX_LE16(head + 18);
-        height = TEX_LE16(head + 20);
-        bits = TEX_LE16(head + 24);
-    } else {
-        if (len < 54) return "the BMP header is truncated";
-        width = static_cast<int32_t>(TEX_LE32(head + 18));
-        height = static_cast<int32_t>(TEX_LE32(head + 22));
-        bits = TEX_LE16(head + 28);
-        compression = TEX_LE32(head + 30);
-    }
-    height = std::abs(height); // negative heights mark top-down images
-    if (width <= 0 || height <= 0) return "the BMP header gives no pixels";
-    if (width > TEX_MAXSIDE || height > TEX_MAXSIDE)
-        return "refused, wider or taller than 4096 pixels (only the top-left 128 x 128 pixels "
-               "are used: crop it)";
-    if (bits == 0 || bits > 32) return "the BMP header gives an unsupported pixel depth";
-    if (TEX_DECODEDPITCH(width, bits) * height > TEX_MAXBYTES)
-        return "refused, its decoded image would take more than 64 MiB (only the top-left "
-               "128 x 128 pixels are used: crop it)";
-    // Run-length data may encode any area in a few bytes; the limits above bound it.
-    if (compression == TEX_BI_RGB || compression == TEX_BI_BITFIELDS) {
-        int64_t rowBytes = (width * bits + 31) / 32 * 4;
-        if (offset + height * rowBytes > fileSize) return "the BMP pixel data is truncated";
-    }
-    return nullptr;
-}
-
 TEX_BMPLAYOUT TEX_LAYOUT(const uint8_t* head, size_t len) {
     uint8_t h[TEX_BMPHEAD] = {};
     std::copy(head, head + std::min(len, TEX_BMPHEAD), h);
@@ -100,6 +64,25 @@ TEX_BMPLAYOUT TEX_LAYOUT(const uint8_t* head, size_t len) {
         if (l.BITS == 32) l.MASK[3] = 0xFF000000;
     }
     return l;
+}
+
+const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
+    if (len < 26 || head[0] != 'B' || head[1] != 'M') return "not a BMP file";
+    if (TEX_LE32(head + 14) != 12 && len < 54) return "the BMP header is truncated";
+    const TEX_BMPLAYOUT l = TEX_LAYOUT(head, len);
+    if (l.W <= 0 || l.H <= 0) return "the BMP header gives no pixels";
+    if (l.W > TEX_MAXSIDE || l.H > TEX_MAXSIDE)
+        return "refused, wider or taller than 4096 pixels (only the top-left 128 x 128 pixels "
+               "are used: crop it)";
+    if (l.BITS == 0 || l.BITS > 32) return "the BMP header gives an unsupported pixel depth";
+    if (TEX_DECODEDPITCH(l.W, l.BITS) * l.H > TEX_MAXBYTES)
+        return "refused, its decoded image would take more than 64 MiB (only the top-left "
+               "128 x 128 pixels are used: crop it)";
+    // Run-length data may encode any area in a few bytes; the limits above bound it.
+    if (l.COMPRESSION == TEX_BI_RGB || l.COMPRESSION == TEX_BI_BITFIELDS) {
+        if (l.OFFSET + l.H * l.ROWBYTES > fileSize) return "the BMP pixel data is truncated";
+    }
+    return nullptr;
 }
 
 uint32_t TEX_WIDEN(uint32_t v, int n) {

@@ -56,7 +56,8 @@ struct TEX_BMPLAYOUT {
 };
 
 // The layout of a BMP file from its first len bytes (at least TEX_BMPHEAD, or the whole
-// file if shorter), once TEX_CHECKHEADER has passed them.
+// file if shorter; bytes past len read as 0). Its fields are only trusted once
+// TEX_CHECKHEADER, which reads the header through it, has passed them.
 TEX_BMPLAYOUT TEX_LAYOUT(const uint8_t* head, size_t len);
 
 // The 8-bit value of a colour channel of n bits holding v, as SDL widens it: v * 255 /
