@@ -10,15 +10,12 @@
 #include <cassert>
 #include <cstring>
 
-// The plain stores of flat runs go 32 bytes at a time where the processor has AVX2, a whole
-// 64-byte line at a time where it has AVX-512 (the compiler builds each version and picks
-// one at start-up).
+// The plain stores of flat runs go 32 bytes at a time where the processor has AVX2 (the
+// compiler builds each version and picks one at start-up).
 #if defined(__x86_64__) && defined(__SSE2__)
 #define COL_WIDE_STORES __attribute__((target_clones("avx2", "default")))
-#define COL_LINE_STORES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define COL_WIDE_STORES
-#define COL_LINE_STORES
 #endif
 
 namespace {
@@ -29,7 +26,6 @@ typedef float COL_V4F __attribute__((vector_size(16)));
 typedef int32_t COL_V4I __attribute__((vector_size(16)));
 typedef uint32_t COL_V4U __attribute__((vector_size(16)));
 typedef uint32_t COL_V8U __attribute__((vector_size(32)));
-typedef uint32_t COL_V16U __attribute__((vector_size(64)));
 // Four 32-bit bank offsets read two at a time: the vector's halves go to general registers
 // whole, one move each, instead of through memory.
 typedef uint64_t COL_V2U __attribute__((vector_size(16)));
@@ -276,23 +272,6 @@ void COL_DRAW8(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
     COL_BOTTOM4(s, c0, span, left, bottom, floorTo);
     COL_BOTTOM4(s, c0 + COL_LANES, span + COL_LANES, right, bottom, floorTo);
 }
-
-} // namespace
-
-COL_LINE_STORES void COL_FLATRUN(uint32_t* out, int n, uint32_t pixel) {
-    assert(n >= 16);
-    COL_V16U fill;
-    for (int l = 0; l < 16; ++l) fill[l] = pixel;
-    uint32_t* const end = out + n;
-    std::memcpy(out, &fill, sizeof fill);
-    // The first line address past out: at most sixteen pixels on, so no pixel is skipped.
-    auto* at = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(out) + sizeof fill) &
-                                           ~uintptr_t{sizeof fill - 1});
-    for (; at + 16 <= end; at += 16) std::memcpy(at, &fill, sizeof fill);
-    std::memcpy(end - 16, &fill, sizeof fill);
-}
-
-namespace {
 
 // The rows per block over which no column's texPos grows by more than reach (plus the
 // roundings), or 0 where a column's texture has fewer than texels rows.

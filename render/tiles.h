@@ -1,6 +1,6 @@
 // Tiles: sixteen adjacent columns of the frame drawn together from their plans, one
-// function per variant (portable vectors here, AVX2 in its own file), and the plain runs
-// the variants share.
+// function per variant (portable vectors here, AVX2 in its own file), and the helpers the
+// variants share.
 #pragma once
 
 #include "render/plan.h"
@@ -74,11 +74,6 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
     }
     return b;
 }
-
-// The n pixels from out in one colour, n >= 16: 64-byte stores at line addresses, so that a
-// run along a row writes its cache lines whole and in order, with one unaligned store at
-// each end overlapping them.
-void COL_FLATRUN(uint32_t* out, int n, uint32_t pixel);
 
 // The offset in texels of a texture column from the start of the bank. Every texel of
 // the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
