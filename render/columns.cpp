@@ -15,9 +15,10 @@ namespace {
 
 // The flat fills are built once per instruction set, and the one for this processor is
 // picked at start-up: 64-byte stores in one instruction with AVX-512, two with AVX2. The
-// run loops below are inlined into each build, so that a run costs no call: a call per
-// run, through the cloned store function's indirect jump, made the flat fills 7-26 % slower
-// at the frame benchmark's poses (measured, with the scalar bounds).
+// run loops below are inlined into each build, so that a run costs no call: against a call
+// per run through a cloned store function (and its indirect jump), the flat fills took
+// 1-15 % less time at the frame benchmark's poses, most at the wall cell, whose runs are
+// the shortest (measured).
 #if defined(__x86_64__) && defined(__SSE2__)
 #define COL_FLATS_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
@@ -44,10 +45,10 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
 
 // Whole rows [from, to) in the colour of fill: memset where the colour's four bytes are
 // equal (black, white), else 64-byte stores; one run where the rows lie end to end, else
-// one per row. memset (rep stosb for whole rows) cost 10-15 % less than the 64-byte stores
-// over the open field's and the enclosure's whole rows in the frame's own sequence of
-// steps (measured); rep stos for the runs of tiles was slower than the stores, whose start
-// costs more than most runs.
+// one per row. Over the open field's and the enclosure's whole rows, in the frame's own
+// sequence of steps, memset took 10-15 % less time than the 64-byte stores; rep stos for
+// the runs of tiles, though, was slower than the stores, its start costing more than most
+// runs (measured).
 [[gnu::always_inline]] inline void COL_FILLROWS(SYS_ROWS s, int from, int to,
                                                 const COL_LINE& fill) {
     assert(from >= 0 && to <= COL_HEIGHT);
@@ -80,8 +81,9 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
 
 // COL_BOUNDSOF the sixteen plans span[0 ... 15], through vectors where two plans fill a
 // cache line (64-bit builds): the plans' 64-byte pairs min'd and max'd lane by lane, every
-// field alike, and ceilEnd and wallEnd read out of the two halves. A third of the scalar
-// loop's time (measured).
+// field alike, and ceilEnd and wallEnd read out of the two halves. With the row tables
+// below, 0.035-0.04 of the fill's time instead of the scalar loop's 0.08-0.09, 6-9 % of
+// the flat fills (measured).
 [[gnu::always_inline]] inline COL_BOUNDS COL_TILEBOUNDS(const COL_SPAN* span) {
     static_assert(COL_TILE % 2 == 0);
     if constexpr (2 * sizeof(COL_SPAN) == sizeof(COL_LINEI)) {
