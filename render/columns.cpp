@@ -81,15 +81,23 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
 
 // COL_BOUNDSOF the sixteen plans span[0 ... 15], through vectors where two plans fill a
 // cache line (64-bit builds): the plans' 64-byte pairs min'd and max'd lane by lane, every
-// field alike, and ceilEnd and wallEnd read out of the two halves. With the row tables
+// field alike, and ceilEnd, wallEnd, step and H read out of the two halves (a step is never
+// negative, so its bits order as its value does). With the row tables
 // below, 0.035-0.04 of the fill's time instead of the scalar loop's 0.08-0.09, 6-9 % of
 // the flat fills (measured).
+[[maybe_unused]] bool COL_SAMEBOUNDS(const COL_BOUNDS& a, const COL_BOUNDS& b) {
+    return a.minCeil == b.minCeil && a.maxCeil == b.maxCeil && a.minWall == b.minWall &&
+           a.maxWall == b.maxWall && a.maxStep == b.maxStep && a.minH == b.minH;
+}
+
 [[gnu::always_inline]] inline COL_BOUNDS COL_TILEBOUNDS(const COL_SPAN* span) {
     static_assert(COL_TILE % 2 == 0);
     if constexpr (2 * sizeof(COL_SPAN) == sizeof(COL_LINEI)) {
         constexpr int half = COL_LINEPIXELS / 2;
         constexpr int ceil = offsetof(COL_SPAN, ceilEnd) / sizeof(int32_t);
         constexpr int wall = offsetof(COL_SPAN, wallEnd) / sizeof(int32_t);
+        constexpr int step = offsetof(COL_SPAN, step) / sizeof(int32_t);
+        constexpr int H = offsetof(COL_SPAN, H) / sizeof(int32_t);
         COL_LINEI least, most;
         std::memcpy(&least, span, sizeof least);
         most = least;
@@ -99,9 +107,13 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
             least = pair < least ? pair : least;
             most = pair > most ? pair : most;
         }
-        return COL_BOUNDS{
+        const COL_BOUNDS b{
             std::min(least[ceil], least[half + ceil]), std::max(most[ceil], most[half + ceil]),
-            std::min(least[wall], least[half + wall]), std::max(most[wall], most[half + wall])};
+            std::min(least[wall], least[half + wall]), std::max(most[wall], most[half + wall]),
+            std::bit_cast<float>(std::max(most[step], most[half + step])),
+            std::min(least[H], least[half + H])};
+        assert(COL_SAMEBOUNDS(b, COL_BOUNDSOF(span, COL_TILE)));
+        return b;
     } else {
         return COL_BOUNDSOF(span, COL_TILE);
     }
@@ -151,7 +163,7 @@ void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile) {
     const SYS_ROWS s = SYS_PIXELROWS();
     for (int t = 0; t < COL_TILES_N; ++t) {
         const int t0 = t * COL_TILE;
-        tile(s, t0, &span[t0], tiles[t].minCeil, tiles[t].maxWall);
+        tile(s, t0, &span[t0], tiles[t]);
     }
 }
 

@@ -207,7 +207,7 @@ constexpr int COL_PAIRMIN = 3;
 
 template <int QUADS> void COL_WALLS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {
     if (from >= to) return;
-    const int rows = COL_PAIRROWS(span, QUADS * COL_LANES);
+    const int rows = COL_PAIRROWS(COL_BOUNDSOF(span, QUADS * COL_LANES));
     if (rows >= COL_PAIRMIN) {
         COL_WALLPAIRS<QUADS>(s, c0, from, to, span, rows);
     } else {
@@ -275,32 +275,24 @@ void COL_DRAW8(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
 
 // The rows per block over which no column's texPos grows by more than reach (plus the
 // roundings), or 0 where a column's texture has fewer than texels rows.
-int COL_BLOCKROWS(const COL_SPAN* span, int columns, int texels, float reach) {
-    float most = 0;
-    for (int l = 0; l < columns; ++l) {
-        if (span[l].H < texels) return 0;
-        most = std::max(most, span[l].step);
-    }
-    return 1 + static_cast<int>(reach / most);
+int COL_BLOCKROWS(const COL_BOUNDS& b, int texels, float reach) {
+    if (b.minH < texels) return 0;
+    return 1 + static_cast<int>(reach / b.maxStep);
 }
 
 } // namespace
 
-int COL_PAIRROWS(const COL_SPAN* span, int columns) {
-    return COL_BLOCKROWS(span, columns, 2, 0.99f);
-}
+int COL_PAIRROWS(const COL_BOUNDS& b) { return COL_BLOCKROWS(b, 2, 0.99f); }
 
-int COL_QUADROWS(const COL_SPAN* span, int columns) {
-    return COL_BLOCKROWS(span, columns, 4, 2.99f);
-}
+int COL_QUADROWS(const COL_BOUNDS& b) { return COL_BLOCKROWS(b, 4, 2.99f); }
 
 // Two groups of eight: the rows that are ceiling (or floor) in all eight as flat runs,
 // the rest as COL_DRAW8 draws them.
-void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
+void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& tile) {
     for (int h = 0; h < 4 * COL_LANES; h += 2 * COL_LANES) {
         const COL_BOUNDS b = COL_BOUNDSOF(span + h, 2 * COL_LANES);
-        COL_FLAT8(s, c0 + h, ceilFrom, b.minCeil, MAP_CC);
-        COL_FLAT8(s, c0 + h, b.maxWall, floorTo, MAP_FC);
+        COL_FLAT8(s, c0 + h, tile.minCeil, b.minCeil, MAP_CC);
+        COL_FLAT8(s, c0 + h, b.maxWall, tile.maxWall, MAP_FC);
         COL_DRAW8(s, c0 + h, span + h, b.minCeil, b.maxWall);
     }
 }

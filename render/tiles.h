@@ -14,23 +14,45 @@
 #include <immintrin.h>
 #endif
 
-// Draws rows [ceilFrom, floorTo) of the sixteen columns from c0, whose plans are
-// span[0 ... 15]: ceilFrom is the smallest of their ceilEnd and floorTo the largest of
-// their wallEnd, and the rows above and below are already drawn. Every column's ceiling
-// ends by row 151 and its wall reaches past it. Advances each span's texPos past the rows
-// drawn.
-using COL_TILEFN = void (*)(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+// Where the runs of adjacent columns start and end: the first and last row where a ceiling
+// ends, and where a wall ends; and what their walls allow of blocks of rows: the largest
+// step and the fewest texture rows H.
+struct COL_BOUNDS {
+    int minCeil, maxCeil, minWall, maxWall;
+    float maxStep;
+    int minH;
+};
+
+// The bounds of the columns whose plans are span[0 ... columns - 1].
+inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
+    COL_BOUNDS b{COL_HEIGHT, 0, COL_HEIGHT, 0, 0.0f, INT32_MAX};
+    for (int l = 0; l < columns; ++l) {
+        b.minCeil = std::min(b.minCeil, span[l].ceilEnd);
+        b.maxCeil = std::max(b.maxCeil, span[l].ceilEnd);
+        b.minWall = std::min(b.minWall, span[l].wallEnd);
+        b.maxWall = std::max(b.maxWall, span[l].wallEnd);
+        b.maxStep = std::max(b.maxStep, span[l].step);
+        b.minH = std::min(b.minH, span[l].H);
+    }
+    return b;
+}
+
+// Draws rows [b.minCeil, b.maxWall) of the sixteen columns from c0, whose plans are
+// span[0 ... 15] and bounds b (COL_BOUNDSOF, made once per frame by the flat fills); the
+// rows above and below are already drawn. Every column's ceiling ends by row 151 and its
+// wall reaches past it. Advances each span's texPos past the rows drawn.
+using COL_TILEFN = void (*)(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
 
 // The tile through the compiler's portable vector types, four columns to a vector (SSE2 on
 // x86-64, whatever the target offers elsewhere, plain scalar code at worst).
-void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
 
 // The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
-void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
 
 // The tile with AVX-512 where its texel quads serve (COL_QUADROWS of two or more), else
 // COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
-void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo);
+void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
 
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
 // the band where some columns are still ceiling, the rows of wall in all sixteen and the
@@ -56,24 +78,6 @@ enum COL_AVX512PATH { COL_QUADSWALL, COL_QUADSCEIL, COL_QUADSFLOOR, COL_AVX512PA
 #ifndef NDEBUG
 extern uint64_t COL_AVX512ROWS[COL_AVX512PATHS];
 #endif
-
-// Where the runs of adjacent columns start and end: the first and last row where a ceiling
-// ends, and where a wall ends.
-struct COL_BOUNDS {
-    int minCeil, maxCeil, minWall, maxWall;
-};
-
-// The bounds of the columns whose plans are span[0 ... columns - 1].
-inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
-    COL_BOUNDS b{COL_HEIGHT, 0, COL_HEIGHT, 0};
-    for (int l = 0; l < columns; ++l) {
-        b.minCeil = std::min(b.minCeil, span[l].ceilEnd);
-        b.maxCeil = std::max(b.maxCeil, span[l].ceilEnd);
-        b.minWall = std::min(b.minWall, span[l].wallEnd);
-        b.maxWall = std::max(b.maxWall, span[l].wallEnd);
-    }
-    return b;
-}
 
 // The offset in texels of a texture column from the start of the bank. Every texel of
 // the bank (2 x 26 textures of 128 x 128) has an offset below 2^20, so an offset and a
@@ -103,17 +107,17 @@ COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
 }
 #endif
 
-// The rows per block of texel pairs for the largest step of the columns, or 0 where a
-// texture has a single row. Texel pairs: where a wall is magnified, a column's texture row
+// The rows per block of texel pairs for columns of bounds b, from their largest step, or 0
+// where a texture has a single row. Texel pairs: where a wall is magnified, a column's texture row
 // moves on by less than one over a block of rows, so across the block it is the block's
 // first texture row or the next, and each row picks one of two texels loaded once per block
 // by comparing texPos with the second row's number. After rows - 1 additions of at most
 // the largest step, texPos has grown by at most 0.99 plus the roundings of those few
 // additions (far below 0.01), so less than one.
-int COL_PAIRROWS(const COL_SPAN* span, int columns);
+int COL_PAIRROWS(const COL_BOUNDS& b);
 
 // The rows per block of texel quads, as COL_PAIRROWS for four texture rows: across a block
 // a column's texture row is one of the four from the block's first (clamped to H - 4), as
 // texPos grows by at most 2.99 plus the roundings over the block. 0 where a texture has
 // fewer than four rows.
-int COL_QUADROWS(const COL_SPAN* span, int columns);
+int COL_QUADROWS(const COL_BOUNDS& b);

@@ -232,13 +232,11 @@ __attribute__((target("avx2"))) void COL_WALLROWS16(SYS_ROWS s, int c0, int from
 // pixel, each row's sixteen stored as one line. The texture rows are not prefetched here:
 // with whole-line stores, the prefetches' own instructions cost more than they saved
 // (measured at every pose).
-__attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom,
-                                                int floorTo) {
-    constexpr int COLUMNS = 16;
-    const COL_BOUNDS b = COL_BOUNDSOF(span, COLUMNS);
+__attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* span,
+                                                const COL_BOUNDS& b) {
     assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
-    assert(b.minCeil >= ceilFrom && b.maxWall <= floorTo);
-    const int rows = COL_PAIRROWS(span, COLUMNS);
+    const int ceilFrom = b.minCeil, floorTo = b.maxWall;
+    const int rows = COL_PAIRROWS(b);
     COL_OCTS q;
     COL_LOADOCTS(span, q);
     if (rows >= 2) {
@@ -255,8 +253,8 @@ __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* sp
 
 } // namespace
 
-void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
-    COL_TILE16(s, c0, span, ceilFrom, floorTo);
+void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b) {
+    COL_TILE16(s, c0, span, b);
 }
 
 #endif

@@ -152,16 +152,14 @@ COL_AVX512 void COL_WALLQUADS16(SYS_ROWS s, int c0, int from, int to, COL_QOCT* 
 // magnified or at most a little minified (blocks of two rows or more); else the AVX2 tile.
 // One permute of a 32-entry table per eight pixels picks each lane's texel of four, where
 // texel pairs (the AVX2 tile's) need a new pair every third as many rows.
-COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, int ceilFrom, int floorTo) {
-    constexpr int COLUMNS = 16;
-    const int rows = COL_QUADROWS(span, COLUMNS);
+COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b) {
+    const int rows = COL_QUADROWS(b);
     if (rows < 2) {
-        COL_TILE_AVX2(s, c0, span, ceilFrom, floorTo);
+        COL_TILE_AVX2(s, c0, span, b);
         return;
     }
-    const COL_BOUNDS b = COL_BOUNDSOF(span, COLUMNS);
     assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
-    assert(b.minCeil >= ceilFrom && b.maxWall <= floorTo);
+    const int ceilFrom = b.minCeil, floorTo = b.maxWall;
     COL_QOCT q[2] = {COL_LOADQOCT(span), COL_LOADQOCT(span + 8)};
     COL_WALLQUADS16<COL_QCEIL>(s, c0, ceilFrom, b.maxCeil, q, rows);
     COL_WALLQUADS16<COL_QWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
