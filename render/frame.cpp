@@ -49,7 +49,9 @@ const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
     {"reference", nullptr, nullptr, nullptr, nullptr, true},
     {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
     {"avx2", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX2TILE, COL_HASAVX2()},
-    // The AVX2 parts but the tiles, whose texel quads need AVX-512.
+    // The AVX2 parts but the tiles, whose texel quads need AVX-512. The AVX2 march too:
+    // sixteen rays to an AVX-512 register, with mask registers for the steps, measured nearly
+    // twice as slow (a compare into a mask and a masked add make a longer chain a step).
     {"avx512", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX512TILE, COL_HASAVX512()},
 };
 
