@@ -2,6 +2,7 @@
 // pixel tests which run it is in; whole rows filled where every column agrees.
 #include "render/columns.h"
 
+#include "render/bitcast.h"
 #include "world/map.h"
 
 #include <algorithm>
@@ -107,11 +108,12 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
             least = pair < least ? pair : least;
             most = pair > most ? pair : most;
         }
-        const COL_BOUNDS b{
-            std::min(least[ceil], least[half + ceil]), std::max(most[ceil], most[half + ceil]),
-            std::min(least[wall], least[half + wall]), std::max(most[wall], most[half + wall]),
-            std::bit_cast<float>(std::max(most[step], most[half + step])),
-            std::min(least[H], least[half + H])};
+        const COL_BOUNDS b{std::min(least[ceil], least[half + ceil]),
+                           std::max(most[ceil], most[half + ceil]),
+                           std::min(least[wall], least[half + wall]),
+                           std::max(most[wall], most[half + wall]),
+                           BIT_CAST<float>(std::max(most[step], most[half + step])),
+                           std::min(least[H], least[half + H])};
         assert(COL_SAMEBOUNDS(b, COL_BOUNDSOF(span, COL_TILE)));
         return b;
     } else {
