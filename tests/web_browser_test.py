@@ -19,10 +19,10 @@ from a file, or with JavaScript off, it must say what to do; with one texture da
 diagnostic must show below the summary "25 of 26 textures loaded". The site folder must
 hold only the four files. After the first run the arrows must scroll the page again. In a
 new run: the picture's scale and the view inside the window at several window sizes and
-pixel ratios, the arrows not scrolling, a flood of key events leaving the page responsive,
-held keys let go when the page loses the focus. In a third, the same walk by the on-screen
-keys must give the same frames. Prints the page's load-to-first-frame time and the bytes
-transferred.
+pixel ratios, the arrows not scrolling, a flood of key events leaving the page responsive.
+In a third, held keys let go when the page loses the focus. In a fourth, the same walk by
+the on-screen keys must give the same frames. Prints the page's load-to-first-frame time
+and the bytes transferred.
 """
 
 import base64
@@ -863,8 +863,15 @@ RELEASES = [
 ]
 
 
-def release_checks(browser):
-    """On a running page: each of RELEASES. Returns what is wrong."""
+def release_checks(browser, url):
+    """On a new run: each of RELEASES. Returns what is wrong."""
+    # A turn is told by the picture changing, so the camera must stand where a turn shows.
+    # A run the flood has walked leaves it anywhere, often clamped against the border at
+    # x = 1 near the corner where it starts: facing that wall at distance 0, every column
+    # shows the same texel over a wide range of headings, and a held arrow turns the camera
+    # but no pixel. From the viewer's start the cases turn it through the same headings,
+    # in the open, on every run.
+    open_page(browser, url)
     browser.evaluate(FRAME_CLOCK)
     problems = []
     for name, held, script in RELEASES:
@@ -979,7 +986,7 @@ def main():
         if problem:
             problems.append(problem)
         problems += flood_checks(browser)
-        problems += release_checks(browser)
+        problems += release_checks(browser, url)
 
         # Another run, walked by the on-screen keys.
         open_page(browser, url)
