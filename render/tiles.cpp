@@ -282,9 +282,13 @@ int COL_BLOCKROWS(const COL_BOUNDS& b, int texels, float reach) {
 
 } // namespace
 
-int COL_PAIRROWS(const COL_BOUNDS& b) { return COL_BLOCKROWS(b, 2, 0.99f); }
+int COL_PAIRROWS(const COL_BOUNDS& b) {
+    return COL_BLOCKROWS(b, 2, 0.99f);
+}
 
-int COL_QUADROWS(const COL_BOUNDS& b) { return COL_BLOCKROWS(b, 4, 2.99f); }
+int COL_QUADROWS(const COL_BOUNDS& b) {
+    return COL_BLOCKROWS(b, 4, 2.99f);
+}
 
 // Two groups of eight: the rows that are ceiling (or floor) in all eight as flat runs,
 // the rest as COL_DRAW8 draws them.
