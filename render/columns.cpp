@@ -169,7 +169,7 @@ void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile) {
     }
 }
 
-// The two steps touch disjoint pixels, so their order does not matter to the picture.
+// The flat fills make the tiles' bounds; the two steps touch disjoint pixels.
 void DRAW_COLUMNS(COL_SPAN* span, COL_TILEFN tile) {
     COL_BOUNDS tiles[COL_TILES_N];
     COL_FLATS(span, tiles);

@@ -18,9 +18,9 @@ static_assert(COL_WIDTH % COL_TILE == 0);
 // tiles, for COL_TILES.
 void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles);
 
-// The rest of each tile of sixteen columns, drawn through tile: the rows from the tile's
-// smallest ceilEnd to its largest wallEnd, as COL_FLATS put them in tiles. Advances each
-// plan's texPos past its wall rows.
+// The rest of each tile of sixteen columns, drawn through tile with the bounds COL_FLATS
+// put in tiles: the rows from the tile's smallest ceilEnd to its largest wallEnd. Advances
+// each plan's texPos past its wall rows.
 void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile);
 
 // Draws all 400 columns of the frame from their plans: COL_FLATS, then COL_TILES. The
