@@ -158,15 +158,12 @@ COL_FLATS_CLONES void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles) {
     COL_FILLROWS(s, floorFrom, COL_HEIGHT, floorFill);
 }
 
-// Tile by tile, the rows between the tile's flat ceiling and flat floor, through tile.
+// The rows between each tile's flat ceiling and flat floor, through tile (which may draw
+// two tiles at once).
 // Each column's texPos starts where its plan puts it and adds its step once per wall row,
 // in order, whichever way its rows are drawn, so every pixel is the one DRAW_COLUMN writes.
 void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile) {
-    const SYS_ROWS s = SYS_PIXELROWS();
-    for (int t = 0; t < COL_TILES_N; ++t) {
-        const int t0 = t * COL_TILE;
-        tile(s, t0, &span[t0], tiles[t]);
-    }
+    tile(SYS_PIXELROWS(), 0, span, tiles, COL_TILES_N);
 }
 
 // The flat fills make the tiles' bounds; the two steps touch disjoint pixels.

@@ -290,13 +290,19 @@ int COL_QUADROWS(const COL_BOUNDS& b) {
     return COL_BLOCKROWS(b, 4, 2.99f);
 }
 
-// Two groups of eight: the rows that are ceiling (or floor) in all eight as flat runs,
-// the rest as COL_DRAW8 draws them.
-void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& tile) {
-    for (int h = 0; h < 4 * COL_LANES; h += 2 * COL_LANES) {
-        const COL_BOUNDS b = COL_BOUNDSOF(span + h, 2 * COL_LANES);
-        COL_FLAT8(s, c0 + h, tile.minCeil, b.minCeil, MAP_CC);
-        COL_FLAT8(s, c0 + h, b.maxWall, tile.maxWall, MAP_FC);
-        COL_DRAW8(s, c0 + h, span + h, b.minCeil, b.maxWall);
+int COL_OCTETROWS(const COL_BOUNDS& b) {
+    return COL_BLOCKROWS(b, 8, 6.99f);
+}
+
+// Each tile as two groups of eight: the rows that are ceiling (or floor) in all eight as
+// flat runs, the rest as COL_DRAW8 draws them.
+void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* tiles, int count) {
+    for (int t = 0; t < count; ++t, c0 += 4 * COL_LANES, span += 4 * COL_LANES) {
+        for (int h = 0; h < 4 * COL_LANES; h += 2 * COL_LANES) {
+            const COL_BOUNDS b = COL_BOUNDSOF(span + h, 2 * COL_LANES);
+            COL_FLAT8(s, c0 + h, tiles[t].minCeil, b.minCeil, MAP_CC);
+            COL_FLAT8(s, c0 + h, b.maxWall, tiles[t].maxWall, MAP_FC);
+            COL_DRAW8(s, c0 + h, span + h, b.minCeil, b.maxWall);
+        }
     }
 }

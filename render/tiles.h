@@ -37,22 +37,24 @@ inline COL_BOUNDS COL_BOUNDSOF(const COL_SPAN* span, int columns) {
     return b;
 }
 
-// Draws rows [b.minCeil, b.maxWall) of the sixteen columns from c0, whose plans are
-// span[0 ... 15] and bounds b (COL_BOUNDSOF, made once per frame by the flat fills); the
+// Draws count adjacent tiles of sixteen columns from c0: of tile t, rows [b[t].minCeil,
+// b[t].maxWall) of columns c0 + 16 t ... c0 + 16 t + 15, whose plans are span[16 t ...
+// 16 t + 15] and bounds b[t] (COL_BOUNDSOF, made once per frame by the flat fills); the
 // rows above and below are already drawn. Every column's ceiling ends by row 151 and its
 // wall reaches past it. Advances each span's texPos past the rows drawn.
-using COL_TILEFN = void (*)(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
+using COL_TILEFN = void (*)(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
 
-// The tile through the compiler's portable vector types, four columns to a vector (SSE2 on
-// x86-64, whatever the target offers elsewhere, plain scalar code at worst).
-void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
+// The tiles through the compiler's portable vector types, four columns to a vector (SSE2
+// on x86-64, whatever the target offers elsewhere, plain scalar code at worst).
+void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
 
-// The tile with AVX2, eight columns to a register. Only where the processor has AVX2.
-void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
+// The tiles with AVX2, eight columns to a register. Only where the processor has AVX2.
+void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
 
-// The tile with AVX-512 where its texel quads serve (COL_QUADROWS of two or more), else
+// The tiles with AVX-512 where its texel quads or octets serve (COL_QUADROWS or
+// COL_OCTETROWS of two or more), two tiles in one row loop where both take quads, else
 // COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
-void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b);
+void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
 
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
 // the band where some columns are still ceiling, the rows of wall in all sixteen and the
@@ -72,9 +74,20 @@ enum COL_AVX2PATH {
 extern uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
 #endif
 
-// The same for the AVX-512 tile's texel quads: the rows of wall in all sixteen columns,
-// the ceiling band and the floor band, counted in COL_AVX512ROWS in debug builds.
-enum COL_AVX512PATH { COL_QUADSWALL, COL_QUADSCEIL, COL_QUADSFLOOR, COL_AVX512PATHS };
+// The same for the AVX-512 tile: its texel quads for the rows of wall in all sixteen
+// columns, the ceiling band and the floor band; the rows of wall drawn for two tiles in one
+// row loop; and its texel octets for the same three runs. Counted in COL_AVX512ROWS in
+// debug builds.
+enum COL_AVX512PATH {
+    COL_QUADSWALL,
+    COL_QUADSCEIL,
+    COL_QUADSFLOOR,
+    COL_QUADSPAIRED,
+    COL_OCTETSWALL,
+    COL_OCTETSCEIL,
+    COL_OCTETSFLOOR,
+    COL_AVX512PATHS
+};
 #ifndef NDEBUG
 extern uint64_t COL_AVX512ROWS[COL_AVX512PATHS];
 #endif
@@ -111,9 +124,9 @@ COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
 // where a texture has a single row. Texel pairs: where a wall is magnified, a column's
 // texture row moves on by less than one over a block of rows, so across the block it is
 // the block's first texture row or the next, and each row picks one of two texels loaded
-// once per block by comparing texPos with the second row's number. After rows - 1 additions of at most
-// the largest step, texPos has grown by at most 0.99 plus the roundings of those few
-// additions (far below 0.01), so less than one.
+// once per block by comparing texPos with the second row's number. After rows - 1 additions of at
+// most the largest step, texPos has grown by at most 0.99 plus the roundings of those few additions
+// (far below 0.01), so less than one.
 int COL_PAIRROWS(const COL_BOUNDS& b);
 
 // The rows per block of texel quads, as COL_PAIRROWS for four texture rows: across a block
@@ -121,3 +134,9 @@ int COL_PAIRROWS(const COL_BOUNDS& b);
 // texPos grows by at most 2.99 plus the roundings over the block. 0 where a texture has
 // fewer than four rows.
 int COL_QUADROWS(const COL_BOUNDS& b);
+
+// The rows per block of texel octets, as COL_PAIRROWS for eight texture rows: across a
+// block a column's texture row is one of the eight from the block's first (clamped to
+// H - 8), as texPos grows by at most 6.99 plus the roundings over the block. 0 where a
+// texture has fewer than eight rows.
+int COL_OCTETROWS(const COL_BOUNDS& b);

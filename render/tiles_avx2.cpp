@@ -253,8 +253,8 @@ __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* sp
 
 } // namespace
 
-void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b) {
-    COL_TILE16(s, c0, span, b);
+void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count) {
+    for (int t = 0; t < count; ++t) COL_TILE16(s, c0 + 16 * t, span + 16 * t, b[t]);
 }
 
 #endif

@@ -1,5 +1,6 @@
-// AVX-512 tiles: sixteen adjacent columns through texel quads, each row's texels picked out
-// of a table of four per column by one permute. Built only for x86-64; run only with AVX-512.
+// AVX-512 tiles: sixteen adjacent columns through texel quads or octets, each row's texels
+// picked out of tables of texels per column by permutes. Built only for x86-64; run only
+// with AVX-512.
 #include "render/tiles.h"
 
 #ifndef NDEBUG
@@ -16,10 +17,11 @@ uint64_t COL_AVX512ROWS[COL_AVX512PATHS];
 
 #define COL_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
 
-// GCC 12's own AVX-512 casts and inserts start from a register it leaves undefined on
-// purpose, and then warn that it may be used uninitialized.
+// GCC 12's own AVX-512 casts, inserts and conversions start from a register it leaves
+// undefined on purpose, and then warn that it is (or may be) used uninitialized.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace {
@@ -110,22 +112,26 @@ COL_AVX512 inline __m256i COL_QUADTEXELS(const COL_QOCT& q, const COL_QUADS8& qu
 // not yet (or no longer) in its wall takes the flat colour and adds +0 to texPos.
 enum COL_QRUNS { COL_QWALL, COL_QCEIL, COL_QFLOOR };
 
-// Rows [from, to) of the tile at c0 through texel quads, in blocks of rows.
-template <COL_QRUNS RUNS>
-COL_AVX512 void COL_WALLQUADS16(SYS_ROWS s, int c0, int from, int to, COL_QOCT* q, int rows) {
+// Rows [from, to) of the N / 2 adjacent tiles from c0 through texel quads, in blocks of
+// rows: q holds their N groups of eight columns.
+template <COL_QRUNS RUNS, int N = 2>
+[[gnu::always_inline]] COL_AVX512 inline void COL_WALLQUADS16(SYS_ROWS s, int c0, int from, int to,
+                                                              COL_QOCT* q, int rows) {
 #ifndef NDEBUG
-    if (to > from) COL_AVX512ROWS[RUNS] += static_cast<uint64_t>(to - from);
+    constexpr COL_AVX512PATH path[] = {COL_QUADSWALL, COL_QUADSCEIL, COL_QUADSFLOOR};
+    if (to > from)
+        COL_AVX512ROWS[N > 2 ? COL_QUADSPAIRED : path[RUNS]] += static_cast<uint64_t>(to - from);
 #endif
     const __m256i flat = _mm256_set1_epi32(static_cast<int>(RUNS == COL_QCEIL ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
     for (int r = from; r < to;) {
-        COL_QUADS8 quads[2];
-#pragma GCC unroll 2
-        for (int o = 0; o < 2; ++o) quads[o] = COL_QUADSOF(q[o]);
+        COL_QUADS8 quads[N];
+#pragma GCC unroll 4
+        for (int o = 0; o < N; ++o) quads[o] = COL_QUADSOF(q[o]);
         for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
             const __m256i row = _mm256_set1_epi32(r);
-#pragma GCC unroll 2
-            for (int o = 0; o < 2; ++o) {
+#pragma GCC unroll 4
+            for (int o = 0; o < N; ++o) {
                 assert(COL_INQUAD(q[o], quads[o]));
                 __m256i pixel = COL_QUADTEXELS(q[o], quads[o]);
                 if constexpr (RUNS == COL_QWALL) {
@@ -146,28 +152,222 @@ COL_AVX512 void COL_WALLQUADS16(SYS_ROWS s, int c0, int from, int to, COL_QOCT* 
     }
 }
 
-} // namespace
-
-// Texel quads where every column's texture has four rows or more and the walls are
-// magnified or at most a little minified (blocks of two rows or more); else the AVX2 tile.
-// One permute of a 32-entry table per eight pixels picks each lane's texel of four, where
-// texel pairs (the AVX2 tile's) need a new pair every third as many rows.
-COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b) {
-    const int rows = COL_QUADROWS(b);
-    if (rows < 2) {
-        COL_TILE_AVX2(s, c0, span, b);
-        return;
-    }
-    assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
-    const int ceilFrom = b.minCeil, floorTo = b.maxWall;
-    COL_QOCT q[2] = {COL_LOADQOCT(span), COL_LOADQOCT(span + 8)};
-    COL_WALLQUADS16<COL_QCEIL>(s, c0, ceilFrom, b.maxCeil, q, rows);
-    COL_WALLQUADS16<COL_QWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
-    COL_WALLQUADS16<COL_QFLOOR>(s, c0, b.minWall, floorTo, q, rows);
-    for (int o = 0; o < 2; ++o) {
+// Writes the texPos of the n groups of eight columns in q back into their plans.
+COL_AVX512 void COL_STOREQOCTS(const COL_QOCT* q, int n, COL_SPAN* span) {
+    for (int o = 0; o < n; ++o) {
         alignas(32) float t[8];
         _mm256_store_ps(t, q[o].texPos);
         for (int k = 0; k < 8; ++k) span[8 * o + k].texPos = t[k];
+    }
+}
+
+// Sixteen columns, one to a lane of a 512-bit register, for texel octets: loaded once per
+// tile, texPos written back at its end. below is the texture's row H - 8, the last an
+// octet can start at, and last its row H - 1.
+struct COL_OHEX {
+    __m512 texPos, step, below, last;
+    __m512i column, ceilEnd, wallEnd;
+};
+
+COL_AVX512 COL_OHEX COL_LOADOHEX(const COL_SPAN* span) {
+    alignas(64) float t[16], st[16], be[16], la[16];
+    alignas(64) int32_t c[16], ce[16], we[16];
+    for (int k = 0; k < 16; ++k) {
+        t[k] = span[k].texPos;
+        st[k] = span[k].step;
+        be[k] = static_cast<float>(span[k].H - 8);
+        la[k] = static_cast<float>(span[k].H - 1);
+        c[k] = COL_BANKOFFSET(span[k].texel);
+        ce[k] = span[k].ceilEnd;
+        we[k] = span[k].wallEnd;
+    }
+    return COL_OHEX{_mm512_load_ps(t),    _mm512_load_ps(st),   _mm512_load_ps(be),
+                    _mm512_load_ps(la),   _mm512_load_si512(c), _mm512_load_si512(ce),
+                    _mm512_load_si512(we)};
+}
+
+// The octets of sixteen columns at their texPos: for lane k, the texels of its texture
+// rows row ... row + 7 (row clamped to H - 8, so all eight lie in the texture), one 32-byte
+// load; four columns to a table of 32 entries in two registers, lane k's octet as entries
+// 8 (k % 4) to 8 (k % 4) + 7 of table k / 4. base is 8 (k % 4) - row, so that a texture row
+// r of lane k is entry r + base.
+struct COL_OCTETS16 {
+    __m512i low[4], high[4];
+    __m512i base;
+};
+
+// The octets of the two columns whose bank offsets are the halves of pair.
+COL_AVX512 inline __m512i COL_OCTET2(uint64_t pair) {
+    const auto at = [](uint64_t offset) {
+        return reinterpret_cast<const __m256i*>(COL_BANKAT(offset));
+    };
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(at(pair & 0xFFFFFFFF))),
+                              _mm256_loadu_si256(at(pair >> 32)), 1);
+}
+
+[[gnu::always_inline]] COL_AVX512 inline COL_OCTETS16 COL_OCTETSOF(const COL_OHEX& q) {
+    const __m512i row = _mm512_cvttps_epi32(_mm512_min_ps(q.texPos, q.below));
+    const __m512i at = _mm512_add_epi32(row, q.column);
+    uint64_t low[4], high[4];
+    COL_OFFSETPAIRS(_mm512_castsi512_si256(at), low);
+    COL_OFFSETPAIRS(_mm512_extracti64x4_epi64(at, 1), high);
+    COL_OCTETS16 o;
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+        o.low[g] = COL_OCTET2(low[2 * g]);
+        o.high[g] = COL_OCTET2(low[2 * g + 1]);
+        o.low[g + 2] = COL_OCTET2(high[2 * g]);
+        o.high[g + 2] = COL_OCTET2(high[2 * g + 1]);
+    }
+    const __m512i lanes8 =
+        _mm512_setr_epi32(0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24);
+    o.base = _mm512_sub_epi32(lanes8, row);
+    return o;
+}
+
+// The lanes' texels at texPos, the texture row clamped as COL_TEXROW clamps it: four
+// permutes, one per table, each giving its four lanes.
+COL_AVX512 inline __m512i COL_OCTETTEXELS(const COL_OHEX& q, const COL_OCTETS16& o) {
+    const __m512i row = _mm512_cvttps_epi32(_mm512_min_ps(q.texPos, q.last));
+    const __m512i entry = _mm512_add_epi32(row, o.base);
+    __m512i pixel = _mm512_permutex2var_epi32(o.low[0], entry, o.high[0]);
+    pixel = _mm512_mask_blend_epi32(0x00F0, pixel,
+                                    _mm512_permutex2var_epi32(o.low[1], entry, o.high[1]));
+    pixel = _mm512_mask_blend_epi32(0x0F00, pixel,
+                                    _mm512_permutex2var_epi32(o.low[2], entry, o.high[2]));
+    return _mm512_mask_blend_epi32(0xF000, pixel,
+                                   _mm512_permutex2var_epi32(o.low[3], entry, o.high[3]));
+}
+
+// Whether each lane's texture row at texPos is one of its octet's.
+[[maybe_unused]] COL_AVX512 bool COL_INOCTET(const COL_OHEX& q, const COL_OCTETS16& o) {
+    const __m512i entry =
+        _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_min_ps(q.texPos, q.last)), o.base);
+    alignas(64) int32_t e[16];
+    _mm512_store_si512(e, entry);
+    for (int k = 0; k < 16; ++k) {
+        if (e[k] < 8 * (k % 4) || e[k] > 8 * (k % 4) + 7) return false;
+    }
+    return true;
+}
+
+// Rows [from, to) of the tile at c0 through texel octets, in blocks of rows; in a band, a
+// lane not in its wall takes the flat colour and keeps its texPos (a masked addition).
+template <COL_QRUNS RUNS>
+COL_AVX512 void COL_WALLOCTETS16(SYS_ROWS s, int c0, int from, int to, COL_OHEX& q, int rows) {
+#ifndef NDEBUG
+    constexpr COL_AVX512PATH path[] = {COL_OCTETSWALL, COL_OCTETSCEIL, COL_OCTETSFLOOR};
+    if (to > from) COL_AVX512ROWS[path[RUNS]] += static_cast<uint64_t>(to - from);
+#endif
+    const __m512i flat = _mm512_set1_epi32(static_cast<int>(RUNS == COL_QCEIL ? MAP_CC : MAP_FC));
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to;) {
+        const COL_OCTETS16 octets = COL_OCTETSOF(q);
+        for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
+            assert(COL_INOCTET(q, octets));
+            __m512i pixel = COL_OCTETTEXELS(q, octets);
+            if constexpr (RUNS == COL_QWALL) {
+                q.texPos = _mm512_add_ps(q.texPos, q.step);
+            } else {
+                const __m512i row = _mm512_set1_epi32(r);
+                const __mmask16 wall = RUNS == COL_QCEIL ? _mm512_cmpge_epi32_mask(row, q.ceilEnd)
+                                                         : _mm512_cmpgt_epi32_mask(q.wallEnd, row);
+                pixel = _mm512_mask_blend_epi32(wall, flat, pixel);
+                q.texPos = _mm512_mask_add_ps(q.texPos, wall, q.texPos, q.step);
+            }
+            _mm512_storeu_si512(out, pixel);
+        }
+    }
+}
+
+// One tile through texel octets, blocks of rows rows.
+COL_AVX512 void COL_OCTETTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b, int rows) {
+    COL_OHEX q = COL_LOADOHEX(span);
+    COL_WALLOCTETS16<COL_QCEIL>(s, c0, b.minCeil, b.maxCeil, q, rows);
+    COL_WALLOCTETS16<COL_QWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
+    COL_WALLOCTETS16<COL_QFLOOR>(s, c0, b.minWall, b.maxWall, q, rows);
+    alignas(64) float t[16];
+    _mm512_store_ps(t, q.texPos);
+    for (int k = 0; k < 16; ++k) span[k].texPos = t[k];
+}
+
+// One tile: through texel quads where every column's texture has four rows or more and
+// the walls are magnified or at most a little minified (blocks of two rows or more); one
+// permute of a 32-entry table per eight pixels picks each lane's texel of four, where
+// texel pairs (the AVX2 tile's) need a new pair every third as many rows. Else through
+// texel octets where the walls are minified up to about seven times: their 32-byte loads
+// per column serve two or three rows, where the AVX2 tile loads each texel by itself (1.1
+// to 1.4 times the octets' time, measured on walls minified three to six times). Else the
+// AVX2 tile.
+COL_AVX512 void COL_ONETILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b, int rows) {
+    assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
+    assert(rows == COL_QUADROWS(b));
+    if (rows < 2) {
+        const int octets = COL_OCTETROWS(b);
+        if (octets >= 2) {
+            COL_OCTETTILE(s, c0, span, b, octets);
+        } else {
+            COL_TILE_AVX2(s, c0, span, &b, 1);
+        }
+        return;
+    }
+    COL_QOCT q[2] = {COL_LOADQOCT(span), COL_LOADQOCT(span + 8)};
+    COL_WALLQUADS16<COL_QCEIL>(s, c0, b.minCeil, b.maxCeil, q, rows);
+    COL_WALLQUADS16<COL_QWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
+    COL_WALLQUADS16<COL_QFLOOR>(s, c0, b.minWall, b.maxWall, q, rows);
+    COL_STOREQOCTS(q, 2, span);
+}
+
+// Whether two tiles of bounds a and b, whose quads take blocks of ra and rb rows, pair:
+// both in blocks of four rows or more (with shorter blocks, loading the quads costs more
+// than the rows, and two tiles together were slower, measured), with eight rows of wall
+// in all 32 columns or more.
+COL_AVX512 bool COL_PAIRS(const COL_BOUNDS& a, const COL_BOUNDS& b, int ra, int rb) {
+    return ra >= 4 && rb >= 4 &&
+           std::min(a.minWall, b.minWall) - std::max(a.maxCeil, b.maxCeil) >= 8;
+}
+
+// Two adjacent tiles from c0 that pair (COL_PAIRS), in blocks of ra and rb rows: each tile's rows
+// above its share of the common rows of wall, the common rows for both in one row loop, then each
+// tile's rows below. A tile's row loop waits on its texPos additions (one per row in each
+// of its two groups of eight columns, about four cycles a row, measured), so the four
+// chains of two tiles side by side overlap; in blocks of the shorter of their two lengths.
+// Where walls are magnified most, a row of a tile took 0.6 of its time alone (measured).
+COL_AVX512 void COL_QUADPAIR(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& a,
+                             const COL_BOUNDS& b, int ra, int rb) {
+    const int from = std::max(a.maxCeil, b.maxCeil), to = std::min(a.minWall, b.minWall);
+    COL_QOCT q[4] = {COL_LOADQOCT(span), COL_LOADQOCT(span + 8), COL_LOADQOCT(span + 16),
+                     COL_LOADQOCT(span + 24)};
+    COL_WALLQUADS16<COL_QCEIL>(s, c0, a.minCeil, a.maxCeil, q, ra);
+    COL_WALLQUADS16<COL_QWALL>(s, c0, a.maxCeil, from, q, ra);
+    COL_WALLQUADS16<COL_QCEIL>(s, c0 + 16, b.minCeil, b.maxCeil, q + 2, rb);
+    COL_WALLQUADS16<COL_QWALL>(s, c0 + 16, b.maxCeil, from, q + 2, rb);
+    COL_WALLQUADS16<COL_QWALL, 4>(s, c0, from, to, q, std::min(ra, rb));
+    COL_WALLQUADS16<COL_QWALL>(s, c0, to, a.minWall, q, ra);
+    COL_WALLQUADS16<COL_QFLOOR>(s, c0, a.minWall, a.maxWall, q, ra);
+    COL_WALLQUADS16<COL_QWALL>(s, c0 + 16, to, b.minWall, q + 2, rb);
+    COL_WALLQUADS16<COL_QFLOOR>(s, c0 + 16, b.minWall, b.maxWall, q + 2, rb);
+    COL_STOREQOCTS(q, 4, span);
+}
+
+} // namespace
+
+// Tile by tile, each with the next where the two pair; each tile's block length for quads
+// is worked out once.
+COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b,
+                                int count) {
+    int rows = count > 0 ? COL_QUADROWS(b[0]) : 0;
+    for (int t = 0; t < count;) {
+        const int next = t + 1 < count ? COL_QUADROWS(b[t + 1]) : 0;
+        if (t + 1 < count && COL_PAIRS(b[t], b[t + 1], rows, next)) {
+            COL_QUADPAIR(s, c0 + 16 * t, span + 16 * t, b[t], b[t + 1], rows, next);
+            t += 2;
+            rows = t < count ? COL_QUADROWS(b[t]) : 0;
+        } else {
+            COL_ONETILE(s, c0 + 16 * t, span + 16 * t, b[t], rows);
+            t += 1;
+            rows = next;
+        }
     }
 }
 

@@ -306,8 +306,9 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
         }
     }
     if (COL_VARIANTS[COL_AVX512].runs) {
-        const char* const names[COL_AVX512PATHS] = {"quads, wall", "quads, ceiling band",
-                                                    "quads, floor band"};
+        const char* const names[COL_AVX512PATHS] = {
+            "quads, wall",  "quads, ceiling band",  "quads, floor band", "quads, two tiles",
+            "octets, wall", "octets, ceiling band", "octets, floor band"};
         for (int p = 0; p < COL_AVX512PATHS; ++p) {
             EXPECT_GT(COL_AVX512ROWS[p], quadsBefore[p]) << "no rows drawn through " << names[p];
         }
