@@ -38,20 +38,33 @@ COL_AVX512 inline __m256i COL_INTS8(const int32_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
 }
 
-COL_AVX512 COL_QOCT COL_LOADQOCT(const COL_SPAN* span) {
-    alignas(32) float t[8], st[8], be[8], la[8];
-    alignas(32) int32_t c[8], ce[8], we[8];
-    for (int k = 0; k < 8; ++k) {
-        t[k] = span[k].texPos;
-        st[k] = span[k].step;
-        be[k] = static_cast<float>(span[k].H - 4);
-        la[k] = static_cast<float>(span[k].H - 1);
-        c[k] = COL_BANKOFFSET(span[k].texel);
-        ce[k] = span[k].ceilEnd;
-        we[k] = span[k].wallEnd;
+// The plans of N columns as one array per field, for vector loads: texPos, step, the
+// texture row H - rows (the last a block's load of rows texture rows can start at), the
+// row H - 1, the bank offset of the texture column, ceilEnd and wallEnd.
+template <int N> struct COL_FIELDS {
+    alignas(64) float texPos[N], step[N], below[N], last[N];
+    alignas(64) int32_t column[N], ceilEnd[N], wallEnd[N];
+};
+
+template <int N> COL_FIELDS<N> COL_FIELDSOF(const COL_SPAN* span, int rows) {
+    COL_FIELDS<N> f;
+    for (int k = 0; k < N; ++k) {
+        f.texPos[k] = span[k].texPos;
+        f.step[k] = span[k].step;
+        f.below[k] = static_cast<float>(span[k].H - rows);
+        f.last[k] = static_cast<float>(span[k].H - 1);
+        f.column[k] = COL_BANKOFFSET(span[k].texel);
+        f.ceilEnd[k] = span[k].ceilEnd;
+        f.wallEnd[k] = span[k].wallEnd;
     }
-    return COL_QOCT{_mm256_load_ps(t), _mm256_load_ps(st), _mm256_load_ps(be), _mm256_load_ps(la),
-                    COL_INTS8(c),      COL_INTS8(ce),      COL_INTS8(we)};
+    return f;
+}
+
+COL_AVX512 COL_QOCT COL_LOADQOCT(const COL_SPAN* span) {
+    const COL_FIELDS<8> f = COL_FIELDSOF<8>(span, 4);
+    return COL_QOCT{_mm256_load_ps(f.texPos), _mm256_load_ps(f.step), _mm256_load_ps(f.below),
+                    _mm256_load_ps(f.last),   COL_INTS8(f.column),    COL_INTS8(f.ceilEnd),
+                    COL_INTS8(f.wallEnd)};
 }
 
 // The quads of eight columns at their texPos: for lane k, the texels of its texture rows
@@ -170,20 +183,11 @@ struct COL_OHEX {
 };
 
 COL_AVX512 COL_OHEX COL_LOADOHEX(const COL_SPAN* span) {
-    alignas(64) float t[16], st[16], be[16], la[16];
-    alignas(64) int32_t c[16], ce[16], we[16];
-    for (int k = 0; k < 16; ++k) {
-        t[k] = span[k].texPos;
-        st[k] = span[k].step;
-        be[k] = static_cast<float>(span[k].H - 8);
-        la[k] = static_cast<float>(span[k].H - 1);
-        c[k] = COL_BANKOFFSET(span[k].texel);
-        ce[k] = span[k].ceilEnd;
-        we[k] = span[k].wallEnd;
-    }
-    return COL_OHEX{_mm512_load_ps(t),    _mm512_load_ps(st),   _mm512_load_ps(be),
-                    _mm512_load_ps(la),   _mm512_load_si512(c), _mm512_load_si512(ce),
-                    _mm512_load_si512(we)};
+    const COL_FIELDS<16> f = COL_FIELDSOF<16>(span, 8);
+    return COL_OHEX{_mm512_load_ps(f.texPos),    _mm512_load_ps(f.step),
+                    _mm512_load_ps(f.below),     _mm512_load_ps(f.last),
+                    _mm512_load_si512(f.column), _mm512_load_si512(f.ceilEnd),
+                    _mm512_load_si512(f.wallEnd)};
 }
 
 // The octets of sixteen columns at their texPos: for lane k, the texels of its texture
