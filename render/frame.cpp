@@ -35,12 +35,14 @@ constexpr COL_TILEFN COL_AVX2TILE = COL_TILE_AVX2;
 constexpr ZB_DEPTHFN COL_AVX2DEPTH = ZB_ALL_AVX2;
 constexpr COL_PLANFN COL_AVX2PLAN = COL_PLANALL_AVX2;
 constexpr COL_TILEFN COL_AVX512TILE = COL_TILE_AVX512;
+constexpr COL_PLANFN COL_AVX512PLAN = COL_PLANALL_AVX512;
 #else
 constexpr RC_MARCHFN COL_AVX2MARCH = nullptr;
 constexpr COL_PLANFN COL_AVX2PLAN = nullptr;
 constexpr ZB_DEPTHFN COL_AVX2DEPTH = nullptr;
 constexpr COL_TILEFN COL_AVX2TILE = nullptr;
 constexpr COL_TILEFN COL_AVX512TILE = nullptr;
+constexpr COL_PLANFN COL_AVX512PLAN = nullptr;
 #endif
 
 } // namespace
@@ -49,10 +51,11 @@ const COL_VARIANT COL_VARIANTS[COL_KINDS] = {
     {"reference", nullptr, nullptr, nullptr, nullptr, true},
     {"portable", RC_CASTALL, COL_PLANALL, ZB_ALL, COL_TILE_PORTABLE, true},
     {"avx2", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX2TILE, COL_HASAVX2()},
-    // The AVX2 parts but the tiles, whose texel quads need AVX-512. The AVX2 march too:
-    // sixteen rays to an AVX-512 register, with mask registers for the steps, measured nearly
-    // twice as slow (a compare into a mask and a masked add make a longer chain a step).
-    {"avx512", COL_AVX2MARCH, COL_AVX2PLAN, COL_AVX2DEPTH, COL_AVX512TILE, COL_HASAVX512()},
+    // The AVX2 march and depth buffer, with plans sixteen columns at a time and tiles
+    // whose texel quads and octets need AVX-512. The AVX2 march: sixteen rays to an
+    // AVX-512 register, with mask registers for the steps, measured nearly twice as slow
+    // (a compare into a mask and a masked add make a longer chain a step).
+    {"avx512", COL_AVX2MARCH, COL_AVX512PLAN, COL_AVX2DEPTH, COL_AVX512TILE, COL_HASAVX512()},
 };
 
 COL_KIND COL_PICKED = [] {

@@ -17,54 +17,6 @@ namespace {
 
 constexpr int COL_OCT = 8;
 static_assert(COL_WIDTH % COL_OCT == 0);
-// Spans are stored whole, 32 bytes each: the texel pointer, then ceilEnd, wallEnd, H,
-// texPos and step as four 8-byte pairs (the last with the record's padding).
-static_assert(sizeof(COL_SPAN) == 32 && offsetof(COL_SPAN, texel) == 0 &&
-              offsetof(COL_SPAN, ceilEnd) == 8 && offsetof(COL_SPAN, wallEnd) == 12 &&
-              offsetof(COL_SPAN, H) == 16 && offsetof(COL_SPAN, texPos) == 20 &&
-              offsetof(COL_SPAN, step) == 24);
-// A texture's texels are 32-bit words from its fourth byte on, columns of TEX_SIZE.
-static_assert(sizeof(TTEXTURE) % 4 == 0 && offsetof(TTEXTURE, PIX) == 4);
-constexpr int COL_TEXWORDS = sizeof(TTEXTURE) / 4;
-
-// The addresses of texture words in the bank as four 64-bit pointers, null where none is
-// set.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i COL_POINTERS(__m256i words,
-                                                                                   __m256i none) {
-    const auto bank = static_cast<long long>(reinterpret_cast<uintptr_t>(&SPR_WT));
-    const __m256i at = _mm256_add_epi64(_mm256_set1_epi64x(bank), _mm256_slli_epi64(words, 2));
-    return _mm256_andnot_si256(none, at);
-}
-
-// Stores the plans of eight columns into span[0 ... 7]: each field's eight values in lane
-// order become eight records, two 4 x 4 transposes of 8-byte pairs.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
-COL_STORESPANS8(COL_SPAN* span, __m256i offset, __m256i isVoid, __m256i ceilEnd, __m256i wallEnd,
-                __m256i H, __m256 texPos, __m256 step) {
-    // Pairs in lanes (0, 1 | 4, 5) and (2, 3 | 6, 7).
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i p[2] = {
-        COL_POINTERS(_mm256_unpacklo_epi32(offset, zero), _mm256_unpacklo_epi32(isVoid, isVoid)),
-        COL_POINTERS(_mm256_unpackhi_epi32(offset, zero), _mm256_unpackhi_epi32(isVoid, isVoid))};
-    const __m256i rows[2] = {_mm256_unpacklo_epi32(ceilEnd, wallEnd),
-                             _mm256_unpackhi_epi32(ceilEnd, wallEnd)};
-    const __m256i h = _mm256_castps_si256(texPos);
-    const __m256i ht[2] = {_mm256_unpacklo_epi32(H, h), _mm256_unpackhi_epi32(H, h)};
-    const __m256i s = _mm256_castps_si256(step);
-    const __m256i st[2] = {_mm256_unpacklo_epi32(s, zero), _mm256_unpackhi_epi32(s, zero)};
-    for (int g = 0; g < 2; ++g) {
-        // Lane pairs of columns 2g, 2g + 1 | 2g + 4, 2g + 5.
-        const __m256i a0 = _mm256_unpacklo_epi64(p[g], rows[g]);
-        const __m256i a1 = _mm256_unpackhi_epi64(p[g], rows[g]);
-        const __m256i b0 = _mm256_unpacklo_epi64(ht[g], st[g]);
-        const __m256i b1 = _mm256_unpackhi_epi64(ht[g], st[g]);
-        auto* out = reinterpret_cast<__m256i*>(span + 2 * g);
-        _mm256_storeu_si256(out, _mm256_permute2x128_si256(a0, b0, 0x20));
-        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(a1, b1, 0x20));
-        _mm256_storeu_si256(out + 4, _mm256_permute2x128_si256(a0, b0, 0x31));
-        _mm256_storeu_si256(out + 5, _mm256_permute2x128_si256(a1, b1, 0x31));
-    }
-}
 
 } // namespace
 
