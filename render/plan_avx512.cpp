@@ -38,9 +38,9 @@ COL_AVX512 inline __m256 COL_HIGH(__m512 v) {
 } // namespace
 
 // Per column as COL_PLAN, operation for operation, as the AVX2 plans do it, sixteen lanes
-// to a register and the choices made by mask registers. The textures' sizes come out of
-// two tables of 32 entries each by a permute, which takes one instruction where the AVX2
-// plans shuffle four tables of bytes.
+// to a register and the choices made by mask registers. Each texture's W and H come out of
+// a table of 64 entries in four registers, by two permutes of 32 entries and a blend,
+// where the AVX2 plans shuffle four tables of bytes.
 COL_AVX512 void COL_PLANALL_AVX512(const RC_RAYARRAYS& rays, float posX, float posY,
                                    COL_SPAN* span) {
     const __m512i one = _mm512_set1_epi32(1);

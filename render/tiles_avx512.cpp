@@ -300,7 +300,7 @@ COL_AVX512 void COL_OCTETTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUN
 // permute of a 32-entry table per eight pixels picks each lane's texel of four, where
 // texel pairs (the AVX2 tile's) need a new pair every third as many rows. Else through
 // texel octets where the walls are minified up to about seven times: their 32-byte loads
-// per column serve two or three rows, where the AVX2 tile loads each texel by itself (1.1
+// per column serve two or three rows, where the AVX2 tile loads each texel by itself (1.2
 // to 1.4 times the octets' time, measured on walls minified three to six times). Else the
 // AVX2 tile.
 COL_AVX512 void COL_ONETILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b, int rows) {
@@ -331,12 +331,13 @@ COL_AVX512 bool COL_PAIRS(const COL_BOUNDS& a, const COL_BOUNDS& b, int ra, int 
            std::min(a.minWall, b.minWall) - std::max(a.maxCeil, b.maxCeil) >= 8;
 }
 
-// Two adjacent tiles from c0 that pair (COL_PAIRS), in blocks of ra and rb rows: each tile's rows
-// above its share of the common rows of wall, the common rows for both in one row loop, then each
-// tile's rows below. A tile's row loop waits on its texPos additions (one per row in each
-// of its two groups of eight columns, about four cycles a row, measured), so the four
-// chains of two tiles side by side overlap; in blocks of the shorter of their two lengths.
-// Where walls are magnified most, a row of a tile took 0.6 of its time alone (measured).
+// Two adjacent tiles from c0 that pair (COL_PAIRS), in blocks of ra and rb rows: each
+// tile's rows above the rows of wall common to both, those rows for both in one row loop
+// in blocks of the shorter length, then each tile's rows below. A tile's row loop waits
+// on its chains of texPos additions (one a row in each of its two groups of eight
+// columns, about four cycles a row, measured); the four chains of two tiles overlap. With
+// the quads loaded, a row of two tiles took 0.6 of the time of two rows of one; whole
+// tiles of the most magnified walls, with their loads of quads, 0.9 (measured).
 COL_AVX512 void COL_QUADPAIR(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& a,
                              const COL_BOUNDS& b, int ra, int rb) {
     const int from = std::max(a.maxCeil, b.maxCeil), to = std::min(a.minWall, b.minWall);
