@@ -4,6 +4,7 @@
 
 #if defined(__x86_64__)
 
+#include "render/avx512.h"
 #include "render/raycast.h"
 #include "textures/bank.h"
 #include "world/camera.h"
@@ -11,15 +12,6 @@
 #include <cassert>
 #include <cstdint>
 #include <immintrin.h>
-
-#define COL_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
-
-// GCC 12's own AVX-512 conversions and extracts start from a register it leaves undefined
-// on purpose, and then warn that it is (or may be) used uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
 
 namespace {
 

@@ -9,20 +9,12 @@ uint64_t COL_AVX512ROWS[COL_AVX512PATHS];
 
 #if defined(__x86_64__)
 
+#include "render/avx512.h"
 #include "world/map.h"
 
 #include <algorithm>
 #include <cassert>
 #include <immintrin.h>
-
-#define COL_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
-
-// GCC 12's own AVX-512 casts, inserts and conversions start from a register it leaves
-// undefined on purpose, and then warn that it is (or may be) used uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
 
 namespace {
 
