@@ -288,24 +288,28 @@ COL_AVX512 void COL_OCTETTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUN
 }
 
 // One tile: through texel quads where every column's texture has four rows or more and
-// the walls are magnified or at most a little minified (blocks of two rows or more); one
-// permute of a 32-entry table per eight pixels picks each lane's texel of four, where
+// the walls are magnified or at most a little minified (blocks of three rows or more);
+// one permute of a 32-entry table per eight pixels picks each lane's texel of four, where
 // texel pairs (the AVX2 tile's) need a new pair every third as many rows. Else through
 // texel octets where the walls are minified up to about seven times: their 32-byte loads
 // per column serve two or three rows, where the AVX2 tile loads each texel by itself (1.2
-// to 1.4 times the octets' time, measured on walls minified three to six times). Else the
-// AVX2 tile.
+// to 1.4 times the octets' time, measured on walls minified three to six times), and
+// where the quads' blocks would be two rows, the octets' four or five: there the quads'
+// loads cost more than their rows, and the octets took 0.93 of their time in the
+// enclosure, whose walls are mostly so (measured). Else the AVX2 tile.
 COL_AVX512 void COL_ONETILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b, int rows) {
     assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
     assert(rows == COL_QUADROWS(b));
-    if (rows < 2) {
+    if (rows < 3) {
         const int octets = COL_OCTETROWS(b);
-        if (octets >= 2) {
+        if (octets >= (rows < 2 ? 2 : 4)) {
             COL_OCTETTILE(s, c0, span, b, octets);
-        } else {
-            COL_TILE_AVX2(s, c0, span, &b, 1);
+            return;
         }
-        return;
+        if (rows < 2) {
+            COL_TILE_AVX2(s, c0, span, &b, 1);
+            return;
+        }
     }
     COL_QOCT q[2] = {COL_LOADQOCT(span), COL_LOADQOCT(span + 8)};
     COL_WALLQUADS16<COL_QCEIL>(s, c0, b.minCeil, b.maxCeil, q, rows);
