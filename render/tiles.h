@@ -1,6 +1,6 @@
 // Tiles: sixteen adjacent columns of the frame drawn together from their plans, one
-// function per variant (portable vectors here, AVX2 in its own file), and the helpers the
-// variants share.
+// function per variant (portable vectors here, AVX2 and AVX-512 in files of their own), and
+// the helpers the variants share.
 #pragma once
 
 #include "render/plan.h"
@@ -124,9 +124,9 @@ COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
 // where a texture has a single row. Texel pairs: where a wall is magnified, a column's
 // texture row moves on by less than one over a block of rows, so across the block it is
 // the block's first texture row or the next, and each row picks one of two texels loaded
-// once per block by comparing texPos with the second row's number. After rows - 1 additions of at
-// most the largest step, texPos has grown by at most 0.99 plus the roundings of those few additions
-// (far below 0.01), so less than one.
+// once per block by comparing texPos with the second row's number. After rows - 1
+// additions of at most the largest step, texPos has grown by at most 0.99 plus the
+// roundings of those few additions (far below 0.01), so less than one.
 int COL_PAIRROWS(const COL_BOUNDS& b);
 
 // The rows per block of texel quads, as COL_PAIRROWS for four texture rows: across a block
