@@ -52,8 +52,9 @@ void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, 
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
 
 // The tiles with AVX-512 where its texel quads or octets serve (COL_QUADROWS or
-// COL_OCTETROWS of two or more), two tiles in one row loop where both take quads, else
-// COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
+// COL_OCTETROWS of two or more; the columns that see the void block count with the
+// texture of a neighbour in their tile), two tiles in one row loop where both take quads,
+// else COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
 
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
@@ -76,7 +77,8 @@ extern uint64_t COL_AVX2ROWS[COL_AVX2PATHS];
 
 // The same for the AVX-512 tile: its texel quads for the rows of wall in all sixteen
 // columns, the ceiling band and the floor band; the rows of wall drawn for two tiles in one
-// row loop; and its texel octets for the same three runs. Counted in COL_AVX512ROWS in
+// row loop; its texel octets for the same three runs; and the rows of tiles with columns
+// that see the void block, drawn through quads or octets. Counted in COL_AVX512ROWS in
 // debug builds.
 enum COL_AVX512PATH {
     COL_QUADSWALL,
@@ -86,6 +88,7 @@ enum COL_AVX512PATH {
     COL_OCTETSWALL,
     COL_OCTETSCEIL,
     COL_OCTETSFLOOR,
+    COL_VOIDTILES,
     COL_AVX512PATHS
 };
 #ifndef NDEBUG

@@ -93,11 +93,26 @@ COL_AVX512 inline COL_QUADS8 COL_QUADSOF(const COL_QOCT& q) {
 }
 
 // The lanes' texels at texPos: the texture row, clamped as COL_TEXROW clamps it, looked up
-// in the quads.
+// in the quads. Without CLAMP, for blocks that start no lower than the quads' last start
+// (below, H - 4): over a block texPos grows by less than three, so no lane's row reaches
+// H - 1 and the clamp would change nothing (COL_UNCLAMPED).
+template <bool CLAMP>
 COL_AVX512 inline __m256i COL_QUADTEXELS(const COL_QOCT& q, const COL_QUADS8& quads) {
-    const __m256i row = _mm256_cvttps_epi32(_mm256_min_ps(q.texPos, q.last));
+    const __m256i row = _mm256_cvttps_epi32(CLAMP ? _mm256_min_ps(q.texPos, q.last) : q.texPos);
     const __m512i entry = _mm512_castsi256_si512(_mm256_add_epi32(row, quads.base));
     return _mm512_castsi512_si256(_mm512_permutex2var_epi32(quads.low, entry, quads.high));
+}
+
+// Whether no lane's texture row at texPos is past the texture's last, so that the clamp
+// changes nothing.
+[[maybe_unused]] COL_AVX512 bool COL_UNCLAMPED(__m512 texPos, __m512 last) {
+    return _mm512_cmp_ps_mask(texPos, _mm512_add_ps(last, _mm512_set1_ps(1)), _CMP_LT_OQ) == 0xFFFF;
+}
+
+// Whether every lane of a block can leave out the clamp: its texPos at the block's start
+// is at most the last row its quad (or octet) can start at.
+COL_AVX512 inline bool COL_LOWBLOCK(__m256 texPos, __m256 below) {
+    return _mm256_cmp_ps_mask(texPos, below, _CMP_LE_OQ) == 0xFF;
 }
 
 // Whether each lane's texture row at texPos is one of its quad's.
@@ -117,44 +132,146 @@ COL_AVX512 inline __m256i COL_QUADTEXELS(const COL_QOCT& q, const COL_QUADS8& qu
 // not yet (or no longer) in its wall takes the flat colour and adds +0 to texPos.
 enum COL_QRUNS { COL_QWALL, COL_QCEIL, COL_QFLOOR };
 
-// Rows [from, to) of the N / 2 adjacent tiles from c0 through texel quads, in blocks of
-// rows: q holds their N groups of eight columns.
-template <COL_QRUNS RUNS, int N = 2>
+// Rows [r, end) of one block of the tile whose two groups of eight columns are q, from
+// pixel out on; returns the pixel of row end.
+template <COL_QRUNS RUNS, bool CLAMP>
+[[gnu::always_inline]] COL_AVX512 inline uint32_t*
+COL_QUADBLOCK(SYS_ROWS s, uint32_t* out, int r, int end, COL_QOCT* q, const COL_QUADS8* quads) {
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(RUNS == COL_QCEIL ? MAP_CC : MAP_FC));
+    for (; r < end; ++r, out += s.stride) {
+        const __m256i row = _mm256_set1_epi32(r);
+#pragma GCC unroll 2
+        for (int o = 0; o < 2; ++o) {
+            assert(COL_INQUAD(q[o], quads[o]));
+            assert(CLAMP || COL_UNCLAMPED(_mm512_castps256_ps512(q[o].texPos),
+                                          _mm512_castps256_ps512(q[o].last)));
+            __m256i pixel = COL_QUADTEXELS<CLAMP>(q[o], quads[o]);
+            if constexpr (RUNS == COL_QWALL) {
+                q[o].texPos = _mm256_add_ps(q[o].texPos, q[o].step);
+            } else {
+                const __m256i wall =
+                    RUNS == COL_QCEIL
+                        ? _mm256_cmpgt_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(1)),
+                                             q[o].ceilEnd)
+                        : _mm256_cmpgt_epi32(q[o].wallEnd, row);
+                pixel = _mm256_blendv_epi8(flat, pixel, wall);
+                q[o].texPos =
+                    _mm256_add_ps(q[o].texPos, _mm256_and_ps(q[o].step, _mm256_castsi256_ps(wall)));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o), pixel);
+        }
+    }
+    return out;
+}
+
+// Rows [from, to) of the tile at c0 through texel quads, in blocks of rows: q holds its two
+// groups of eight columns.
+template <COL_QRUNS RUNS>
 [[gnu::always_inline]] COL_AVX512 inline void COL_WALLQUADS16(SYS_ROWS s, int c0, int from, int to,
                                                               COL_QOCT* q, int rows) {
 #ifndef NDEBUG
     constexpr COL_AVX512PATH path[] = {COL_QUADSWALL, COL_QUADSCEIL, COL_QUADSFLOOR};
-    if (to > from)
-        COL_AVX512ROWS[N > 2 ? COL_QUADSPAIRED : path[RUNS]] += static_cast<uint64_t>(to - from);
+    if (to > from) COL_AVX512ROWS[path[RUNS]] += static_cast<uint64_t>(to - from);
 #endif
-    const __m256i flat = _mm256_set1_epi32(static_cast<int>(RUNS == COL_QCEIL ? MAP_CC : MAP_FC));
     uint32_t* out = &s.pixels[from * s.stride + c0];
-    for (int r = from; r < to;) {
-        COL_QUADS8 quads[N];
-#pragma GCC unroll 4
-        for (int o = 0; o < N; ++o) quads[o] = COL_QUADSOF(q[o]);
-        for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
-            const __m256i row = _mm256_set1_epi32(r);
-#pragma GCC unroll 4
-            for (int o = 0; o < N; ++o) {
-                assert(COL_INQUAD(q[o], quads[o]));
-                __m256i pixel = COL_QUADTEXELS(q[o], quads[o]);
-                if constexpr (RUNS == COL_QWALL) {
-                    q[o].texPos = _mm256_add_ps(q[o].texPos, q[o].step);
-                } else {
-                    const __m256i wall =
-                        RUNS == COL_QCEIL
-                            ? _mm256_cmpgt_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(1)),
-                                                 q[o].ceilEnd)
-                            : _mm256_cmpgt_epi32(q[o].wallEnd, row);
-                    pixel = _mm256_blendv_epi8(flat, pixel, wall);
-                    q[o].texPos = _mm256_add_ps(
-                        q[o].texPos, _mm256_and_ps(q[o].step, _mm256_castsi256_ps(wall)));
-                }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * o), pixel);
-            }
+    for (int r = from; r < to; r += rows) {
+        const COL_QUADS8 quads[2] = {COL_QUADSOF(q[0]), COL_QUADSOF(q[1])};
+        const int end = std::min(to, r + rows);
+        out = COL_LOWBLOCK(q[0].texPos, q[0].below) && COL_LOWBLOCK(q[1].texPos, q[1].below)
+                  ? COL_QUADBLOCK<RUNS, false>(s, out, r, end, q, quads)
+                  : COL_QUADBLOCK<RUNS, true>(s, out, r, end, q, quads);
+    }
+}
+
+// Two groups of eight lanes as one register of sixteen, and the upper group of sixteen.
+COL_AVX512 inline __m512 COL_JOIN(__m256 low, __m256 high) {
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)),
+                                               _mm256_castps_pd(high), 1));
+}
+
+COL_AVX512 inline __m256 COL_HIGH(__m512 v) {
+    return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
+}
+
+// Whether each of the sixteen lanes' texture row at texPos is one of its quad's, the quads
+// of lanes 0 to 7 and 8 to 15 in two tables whose bases are the halves of base.
+[[maybe_unused]] COL_AVX512 bool COL_INQUADS16(__m512 texPos, __m512 last, __m512i base) {
+    const __m512i entry = _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_min_ps(texPos, last)), base);
+    alignas(64) int32_t e[16];
+    _mm512_store_si512(e, entry);
+    for (int k = 0; k < 16; ++k) {
+        if (e[k] < 4 * (k % 8) || e[k] > 4 * (k % 8) + 3) return false;
+    }
+    return true;
+}
+
+// Rows [r, end) of one block of the rows of wall of two adjacent tiles, from pixel out on,
+// a tile's sixteen columns to a register: tile t's texPos, step, row H - 1 and quad bases
+// are texPos[t], step[t], last[t] and base[t], its quads quads[2 t] (columns 0 to 7) and
+// quads[2 t + 1] (8 to 15). Each row of a tile is two permutes, one per table, each valid
+// in its own eight lanes, a blend and one 64-byte store: against a register per group of
+// eight, the tiles' rows of wall took 0.97-0.98 of their time in the wall cell and at the
+// start (measured). Returns the pixel of row end.
+template <bool CLAMP>
+[[gnu::always_inline]] COL_AVX512 inline uint32_t*
+COL_PAIRBLOCK(SYS_ROWS s, uint32_t* out, int r, int end, __m512 (&texPos)[2],
+              const __m512 (&step)[2], const __m512 (&last)[2], const __m512i (&base)[2],
+              const COL_QUADS8 (&quads)[4]) {
+    for (; r < end; ++r, out += s.stride) {
+#pragma GCC unroll 2
+        for (int t = 0; t < 2; ++t) {
+            assert(COL_INQUADS16(texPos[t], last[t], base[t]));
+            assert(CLAMP || COL_UNCLAMPED(texPos[t], last[t]));
+            const __m512i row =
+                _mm512_cvttps_epi32(CLAMP ? _mm512_min_ps(texPos[t], last[t]) : texPos[t]);
+            const __m512i entry = _mm512_add_epi32(row, base[t]);
+            const COL_QUADS8& left = quads[2 * t];
+            const COL_QUADS8& right = quads[2 * t + 1];
+            const __m512i pixel = _mm512_mask_blend_epi32(
+                0xFF00, _mm512_permutex2var_epi32(left.low, entry, left.high),
+                _mm512_permutex2var_epi32(right.low, entry, right.high));
+            texPos[t] = _mm512_add_ps(texPos[t], step[t]);
+            _mm512_storeu_si512(out + 16 * t, pixel);
         }
     }
+    return out;
+}
+
+// The four groups' texPos in q from the two tiles' in texPos.
+COL_AVX512 inline void COL_SPLIT(const __m512 (&texPos)[2], COL_QOCT* q) {
+    for (int t = 0; t < 2; ++t) {
+        q[2 * t].texPos = _mm512_castps512_ps256(texPos[t]);
+        q[2 * t + 1].texPos = COL_HIGH(texPos[t]);
+    }
+}
+
+// Rows [from, to), wall in all 32 columns of the two adjacent tiles from c0 whose four
+// groups of eight columns are q, in blocks of rows.
+COL_AVX512 void COL_PAIRWALL(SYS_ROWS s, int c0, int from, int to, COL_QOCT* q, int rows) {
+#ifndef NDEBUG
+    if (to > from) COL_AVX512ROWS[COL_QUADSPAIRED] += static_cast<uint64_t>(to - from);
+#endif
+    __m512 texPos[2], step[2], last[2];
+    for (int t = 0; t < 2; ++t) {
+        texPos[t] = COL_JOIN(q[2 * t].texPos, q[2 * t + 1].texPos);
+        step[t] = COL_JOIN(q[2 * t].step, q[2 * t + 1].step);
+        last[t] = COL_JOIN(q[2 * t].last, q[2 * t + 1].last);
+    }
+    uint32_t* out = &s.pixels[from * s.stride + c0];
+    for (int r = from; r < to; r += rows) {
+        COL_SPLIT(texPos, q);
+        const COL_QUADS8 quads[4] = {COL_QUADSOF(q[0]), COL_QUADSOF(q[1]), COL_QUADSOF(q[2]),
+                                     COL_QUADSOF(q[3])};
+        bool low = true;
+        for (int o = 0; o < 4; ++o) low = low && COL_LOWBLOCK(q[o].texPos, q[o].below);
+        const __m512i base[2] = {
+            _mm512_inserti64x4(_mm512_castsi256_si512(quads[0].base), quads[1].base, 1),
+            _mm512_inserti64x4(_mm512_castsi256_si512(quads[2].base), quads[3].base, 1)};
+        const int end = std::min(to, r + rows);
+        out = low ? COL_PAIRBLOCK<false>(s, out, r, end, texPos, step, last, base, quads)
+                  : COL_PAIRBLOCK<true>(s, out, r, end, texPos, step, last, base, quads);
+    }
+    COL_SPLIT(texPos, q);
 }
 
 // Writes the texPos of the n groups of eight columns in q back into their plans.
@@ -329,11 +446,11 @@ COL_AVX512 bool COL_PAIRS(const COL_BOUNDS& a, const COL_BOUNDS& b, int ra, int 
 
 // Two adjacent tiles from c0 that pair (COL_PAIRS), in blocks of ra and rb rows: each
 // tile's rows above the rows of wall common to both, those rows for both in one row loop
-// in blocks of the shorter length, then each tile's rows below. A tile's row loop waits
-// on its chains of texPos additions (one a row in each of its two groups of eight
-// columns, about four cycles a row, measured); the four chains of two tiles overlap. With
-// the quads loaded, a row of two tiles took 0.6 of the time of two rows of one; whole
-// tiles of the most magnified walls, with their loads of quads, 0.9 (measured).
+// in blocks of the shorter length (COL_PAIRWALL), then each tile's rows below. A tile's
+// row loop waits on its chain of texPos additions (one a row, about four cycles a row,
+// measured); the chains of two tiles overlap. With the quads loaded, a row of two tiles
+// took 0.6 of the time of two rows of one; whole tiles of the most magnified walls, with
+// their loads of quads, 0.9 (measured).
 COL_AVX512 void COL_QUADPAIR(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& a,
                              const COL_BOUNDS& b, int ra, int rb) {
     const int from = std::max(a.maxCeil, b.maxCeil), to = std::min(a.minWall, b.minWall);
@@ -343,12 +460,50 @@ COL_AVX512 void COL_QUADPAIR(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUND
     COL_WALLQUADS16<COL_QWALL>(s, c0, a.maxCeil, from, q, ra);
     COL_WALLQUADS16<COL_QCEIL>(s, c0 + 16, b.minCeil, b.maxCeil, q + 2, rb);
     COL_WALLQUADS16<COL_QWALL>(s, c0 + 16, b.maxCeil, from, q + 2, rb);
-    COL_WALLQUADS16<COL_QWALL, 4>(s, c0, from, to, q, std::min(ra, rb));
+    COL_PAIRWALL(s, c0, from, to, q, std::min(ra, rb));
     COL_WALLQUADS16<COL_QWALL>(s, c0, to, a.minWall, q, ra);
     COL_WALLQUADS16<COL_QFLOOR>(s, c0, a.minWall, a.maxWall, q, ra);
     COL_WALLQUADS16<COL_QWALL>(s, c0 + 16, to, b.minWall, q + 2, rb);
     COL_WALLQUADS16<COL_QFLOOR>(s, c0 + 16, b.minWall, b.maxWall, q + 2, rb);
     COL_STOREQOCTS(q, 4, span);
+}
+
+// A tile with columns that see the void block (no texture, H 0: ceiling down to row 151,
+// floor from there, no wall) through quads or octets all the same: those columns borrow
+// the texture of the tile's first textured column, whose texels their quads or octets
+// load and never show, as none of their rows is wall; their texPos stays 0, their step
+// being 0. Else the AVX2 tile, which loads a texel per pixel: at the start, which looks at
+// the void block, the tiles took 0.90 of that time (measured).
+COL_AVX512 void COL_VOIDTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b) {
+    int textured = 0;
+    while (textured < 16 && span[textured].H == 0) ++textured;
+    if (textured == 16) {
+        assert(b.minCeil == b.maxWall); // no wall anywhere: the flat fills drew it all
+        return;
+    }
+    COL_SPAN own[16];
+    COL_BOUNDS lit = b;
+    lit.minH = INT32_MAX;
+    for (int k = 0; k < 16; ++k) {
+        own[k] = span[k];
+        if (own[k].H == 0) {
+            assert(own[k].ceilEnd == COL_HORIZON + 1 && own[k].wallEnd == COL_HORIZON + 1);
+            assert(own[k].step == 0 && own[k].texPos == 0);
+            own[k].texel = span[textured].texel;
+            own[k].H = span[textured].H;
+        }
+        lit.minH = std::min(lit.minH, own[k].H);
+    }
+    const int rows = COL_QUADROWS(lit);
+    if (rows < 2 && COL_OCTETROWS(lit) < 2) {
+        COL_TILE_AVX2(s, c0, span, &b, 1);
+        return;
+    }
+#ifndef NDEBUG
+    COL_AVX512ROWS[COL_VOIDTILES] += static_cast<uint64_t>(b.maxWall - b.minCeil);
+#endif
+    COL_ONETILE(s, c0, own, lit, rows);
+    for (int k = 0; k < 16; ++k) span[k].texPos = own[k].texPos;
 }
 
 } // namespace
@@ -364,6 +519,10 @@ COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BO
             COL_QUADPAIR(s, c0 + 16 * t, span + 16 * t, b[t], b[t + 1], rows, next);
             t += 2;
             rows = t < count ? COL_QUADROWS(b[t]) : 0;
+        } else if (b[t].minH == 0) {
+            COL_VOIDTILE(s, c0 + 16 * t, span + 16 * t, b[t]);
+            t += 1;
+            rows = next;
         } else {
             COL_ONETILE(s, c0 + 16 * t, span + 16 * t, b[t], rows);
             t += 1;

@@ -307,8 +307,8 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
     }
     if (COL_VARIANTS[COL_AVX512].runs) {
         const char* const names[COL_AVX512PATHS] = {
-            "quads, wall",  "quads, ceiling band",  "quads, floor band", "quads, two tiles",
-            "octets, wall", "octets, ceiling band", "octets, floor band"};
+            "quads, wall",  "quads, ceiling band",  "quads, floor band",  "quads, two tiles",
+            "octets, wall", "octets, ceiling band", "octets, floor band", "void block tiles"};
         for (int p = 0; p < COL_AVX512PATHS; ++p) {
             EXPECT_GT(COL_AVX512ROWS[p], quadsBefore[p]) << "no rows drawn through " << names[p];
         }
