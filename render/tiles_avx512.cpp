@@ -193,14 +193,16 @@ COL_AVX512 inline __m256 COL_HIGH(__m512 v) {
     return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
 }
 
-// Whether each of the sixteen lanes' texture row at texPos is one of its quad's, the quads
-// of lanes 0 to 7 and 8 to 15 in two tables whose bases are the halves of base.
-[[maybe_unused]] COL_AVX512 bool COL_INQUADS16(__m512 texPos, __m512 last, __m512i base) {
+// Whether each of sixteen lanes' texture row at texPos, clamped at last, is one of the n
+// its table holds for it: lane k's are entries n (k % (32 / n)) to n (k % (32 / n)) + n - 1
+// of a 32-entry table, its row r entry r + base.
+[[maybe_unused]] COL_AVX512 bool COL_INTABLE(__m512 texPos, __m512 last, __m512i base, int n) {
     const __m512i entry = _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_min_ps(texPos, last)), base);
     alignas(64) int32_t e[16];
     _mm512_store_si512(e, entry);
     for (int k = 0; k < 16; ++k) {
-        if (e[k] < 4 * (k % 8) || e[k] > 4 * (k % 8) + 3) return false;
+        const int first = n * (k % (32 / n));
+        if (e[k] < first || e[k] > first + n - 1) return false;
     }
     return true;
 }
@@ -220,7 +222,7 @@ COL_PAIRBLOCK(SYS_ROWS s, uint32_t* out, int r, int end, __m512 (&texPos)[2],
     for (; r < end; ++r, out += s.stride) {
 #pragma GCC unroll 2
         for (int t = 0; t < 2; ++t) {
-            assert(COL_INQUADS16(texPos[t], last[t], base[t]));
+            assert(COL_INTABLE(texPos[t], last[t], base[t], 4));
             assert(CLAMP || COL_UNCLAMPED(texPos[t], last[t]));
             const __m512i row =
                 _mm512_cvttps_epi32(CLAMP ? _mm512_min_ps(texPos[t], last[t]) : texPos[t]);
@@ -352,18 +354,6 @@ COL_AVX512 inline __m512i COL_OCTETTEXELS(const COL_OHEX& q, const COL_OCTETS16&
                                    _mm512_permutex2var_epi32(o.low[3], entry, o.high[3]));
 }
 
-// Whether each lane's texture row at texPos is one of its octet's.
-[[maybe_unused]] COL_AVX512 bool COL_INOCTET(const COL_OHEX& q, const COL_OCTETS16& o) {
-    const __m512i entry =
-        _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_min_ps(q.texPos, q.last)), o.base);
-    alignas(64) int32_t e[16];
-    _mm512_store_si512(e, entry);
-    for (int k = 0; k < 16; ++k) {
-        if (e[k] < 8 * (k % 4) || e[k] > 8 * (k % 4) + 7) return false;
-    }
-    return true;
-}
-
 // Rows [from, to) of the tile at c0 through texel octets, in blocks of rows; in a band, a
 // lane not in its wall takes the flat colour and keeps its texPos (a masked addition).
 template <COL_QRUNS RUNS>
@@ -377,7 +367,7 @@ COL_AVX512 void COL_WALLOCTETS16(SYS_ROWS s, int c0, int from, int to, COL_OHEX&
     for (int r = from; r < to;) {
         const COL_OCTETS16 octets = COL_OCTETSOF(q);
         for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
-            assert(COL_INOCTET(q, octets));
+            assert(COL_INTABLE(q.texPos, q.last, octets.base, 8));
             __m512i pixel = COL_OCTETTEXELS(q, octets);
             if constexpr (RUNS == COL_QWALL) {
                 q.texPos = _mm512_add_ps(q.texPos, q.step);
