@@ -143,8 +143,8 @@ COL_QUADBLOCK(SYS_ROWS s, uint32_t* out, int r, int end, COL_QOCT* q, const COL_
 #pragma GCC unroll 2
         for (int o = 0; o < 2; ++o) {
             assert(COL_INQUAD(q[o], quads[o]));
-            assert(CLAMP || COL_UNCLAMPED(_mm512_castps256_ps512(q[o].texPos),
-                                          _mm512_castps256_ps512(q[o].last)));
+            assert(CLAMP || COL_UNCLAMPED(_mm512_zextps256_ps512(q[o].texPos),
+                                          _mm512_zextps256_ps512(q[o].last)));
             __m256i pixel = COL_QUADTEXELS<CLAMP>(q[o], quads[o]);
             if constexpr (RUNS == COL_QWALL) {
                 q[o].texPos = _mm256_add_ps(q[o].texPos, q[o].step);
