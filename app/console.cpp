@@ -189,7 +189,8 @@ void CON_RESTOREERR() {
         CON_SIGNALWRITE({buffer, static_cast<size_t>(n)});
     }
     lseek(CON_HELD, 0, SEEK_SET);
-    ftruncate(CON_HELD, 0);
+    // A memory file cannot refuse to shrink to nothing; were it to, nothing here could help.
+    if (ftruncate(CON_HELD, 0) != 0) return;
 }
 
 // Standard error into the in-memory file while on the alternate screen, when it is the

@@ -1,6 +1,9 @@
 // Texture generator: paints the 26 wall textures wA.bmp ... wZ.bmp (128 x 128, 24-bit BMP)
-// from procedural patterns, in integer arithmetic only, so every machine writes the same bytes.
+// and the desktop icon (the G wall as a PNG), in integer arithmetic only, so every machine
+// writes the same bytes.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -1235,6 +1238,79 @@ std::vector<uint8_t> ART_BMP() {
     return out;
 }
 
+void ART_BE(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t ART_CRC32(const uint8_t* data, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One PNG chunk: length, type, data, and the CRC of type and data.
+void ART_CHUNK(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    ART_BE(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    ART_BE(out, ART_CRC32(out.data() + start, out.size() - start));
+}
+
+// The canvas scaled to size x size, as an 8-bit RGB PNG. The image data is a
+// zlib stream of stored deflate blocks: no compressor is needed, and the icons stay small
+// enough (at most 193 KB, for 256 x 256).
+std::vector<uint8_t> ART_PNG(int size) {
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < size; ++y) {
+        rows.push_back(0); // no filter
+        for (int x = 0; x < size; ++x) {
+            // The mean of the texels the pixel covers (one texel when enlarged).
+            const int x0 = x * ART_SIZE / size, x1 = std::max(x0 + 1, (x + 1) * ART_SIZE / size);
+            const int y0 = y * ART_SIZE / size, y1 = std::max(y0 + 1, (y + 1) * ART_SIZE / size);
+            int r = 0, g = 0, bl = 0;
+            for (int tx = x0; tx < x1; ++tx) {
+                for (int ty = y0; ty < y1; ++ty) {
+                    r += ART_PIX[tx][ty].R;
+                    g += ART_PIX[tx][ty].G;
+                    bl += ART_PIX[tx][ty].B;
+                }
+            }
+            const int n = (x1 - x0) * (y1 - y0);
+            rows.push_back(static_cast<uint8_t>(r / n));
+            rows.push_back(static_cast<uint8_t>(g / n));
+            rows.push_back(static_cast<uint8_t>(bl / n));
+        }
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    for (size_t at = 0; at < rows.size() || at == 0; at += 65535) {
+        const size_t n = std::min<size_t>(65535, rows.size() - at);
+        zlib.push_back(at + n == rows.size() ? 1 : 0); // last block or not; stored
+        ART_LE(zlib, static_cast<uint32_t>(n), 2);
+        ART_LE(zlib, static_cast<uint32_t>(~n & 0xFFFF), 2);
+        zlib.insert(zlib.end(), rows.begin() + static_cast<long>(at),
+                    rows.begin() + static_cast<long>(at + n));
+    }
+    uint32_t a = 1, b = 0; // Adler-32
+    for (uint8_t byte : rows) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    ART_BE(zlib, b << 16 | a);
+    std::vector<uint8_t> header;
+    ART_BE(header, static_cast<uint32_t>(size));
+    ART_BE(header, static_cast<uint32_t>(size));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter, no interlace
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ART_CHUNK(out, "IHDR", header);
+    ART_CHUNK(out, "IDAT", zlib);
+    ART_CHUNK(out, "IEND", {});
+    return out;
+}
+
 bool ART_WRITE(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -1245,8 +1321,24 @@ bool ART_WRITE(const std::string& path, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The icon: the wall marked G, for gridcaster, at one of the desktop's sizes.
+    if (argc == 4 && std::string(argv[1]) == "--icon") {
+        const int size = std::atoi(argv[2]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "make_textures: the icon size must be 16 ... 1024, not %s\n",
+                         argv[2]);
+            return 2;
+        }
+        ART_PAINT(ART_LETTERS['G' - 'A']);
+        if (!ART_WRITE(argv[3], ART_PNG(size))) {
+            std::fprintf(stderr, "make_textures: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_textures <output directory>\n");
+        std::fprintf(stderr, "usage: make_textures <output directory>\n"
+                             "       make_textures --icon <size> <output.png>\n");
         return 2;
     }
     const std::string dir = argv[1];

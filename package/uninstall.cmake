@@ -1,0 +1,33 @@
+# Removes what the last `make install` put, from its list of files (MANIFEST), and then
+# the viewer's own folders once they are empty. Usage: cmake -DMANIFEST=file -P uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "${MANIFEST} is missing: nothing was installed from this build "
+        "folder (make install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(removed 0)
+set(folders "")
+foreach(file IN LISTS files)
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+        file(REMOVE "${file}")
+        math(EXPR removed "${removed} + 1")
+    endif()
+    get_filename_component(folder "${file}" DIRECTORY)
+    list(APPEND folders "${folder}")
+endforeach()
+# Only folders of the viewer's own name, deepest first: share/ and its like stay.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+    # rmdir removes a folder only when it is empty.
+    while(folder MATCHES "/gridcaster(/|$)" AND IS_DIRECTORY "${folder}")
+        execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE status ERROR_QUIET)
+        if(NOT status EQUAL 0)
+            break()
+        endif()
+        get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+endforeach()
+list(LENGTH files listed)
+message(STATUS "Removed ${removed} of the ${listed} installed files")
+file(REMOVE "${MANIFEST}")
