@@ -1,11 +1,12 @@
 # Thin wrapper over the CMake presets. Each target installs and builds only what it needs:
 # `make run` the viewer, `make test` the tests, `make bench` the benchmark, `make check`
 # the sanitizer, fuzzing and valgrind runs, `make web` and `make bench-web` the web build and
-# its benchmark, `make install` and `make package` the viewer.
+# its benchmark, `make install` and `make package` the viewer (`make uninstall` removes
+# what `make install` put).
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench check web bench-web install package
+.PHONY: all run test bench check web bench-web install uninstall package
 
 all: run
 
@@ -64,17 +65,25 @@ bench-web:
 	@cmake --build --preset web -j $(JOBS) --target gridcaster_webbench_simd gridcaster_webbench_scalar
 	node bench/web_bench.js build-web
 
-# The viewer, its textures, README and licence under PREFIX (bin/, share/gridcaster/sprites/,
-# share/doc/gridcaster/); DESTDIR=... stages them below another root, as for packaging.
+# The viewer (stripped), its textures, manual, menu entry and icons, software centre listing,
+# README, changelog and copyright under PREFIX (bin/, share/gridcaster/sprites/, share/man/,
+# share/applications/, share/icons/, share/metainfo/, share/doc/gridcaster/); DESTDIR=...
+# stages them below another root, as for packaging. The list of what was put is kept in
+# build/installed.txt for `make uninstall`, which removes exactly that.
 PREFIX ?= /usr/local
 install:
 	@scripts/install-deps run
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster
-	cmake --install build --prefix "$(PREFIX)"
+	cmake --install build --prefix "$(PREFIX)" --strip
+	@cp build/install_manifest.txt build/installed.txt
+
+uninstall:
+	@cmake -DMANIFEST=build/installed.txt -P package/uninstall.cmake
 
 # The Debian package build/gridcaster_<version>_<arch>.deb, for /usr. Install it with
-# apt-get install ./build/gridcaster_*.deb, which also installs what it depends on.
+# apt-get install ./build/gridcaster_*.deb, which also installs what it depends on. The
+# maintainer it names: cmake --preset default -DGC_MAINTAINER="Name <address>" first.
 package:
 	@scripts/install-deps package
 	@cmake --preset $(PRESET) >/dev/null

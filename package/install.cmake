@@ -44,7 +44,8 @@ file(INSTALL "${out}/README.md.gz" "${out}/changelog.gz" "${GC_SOURCE_DIR}/packa
     DESTINATION "${data}/doc/gridcaster")
 file(INSTALL "${out}/gridcaster.desktop" DESTINATION "${data}/applications")
 file(INSTALL "${out}/org.gridcaster.gridcaster.metainfo.xml" DESTINATION "${data}/metainfo")
-if(GC_NOADDRESS)
+# Lintian reads overrides from /usr only: the package's place.
+if(GC_NOADDRESS AND CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     file(INSTALL "${GC_SOURCE_DIR}/package/lintian-overrides"
         DESTINATION "${data}/lintian/overrides" RENAME gridcaster)
 endif()

@@ -23,8 +23,11 @@ foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty g
         ENVIRONMENT_MODIFICATION "${GC_LEAKCHECK}")
 endforeach()
 
-# The Debian package of `make package`: its files and dependencies.
+# The Debian package of `make package`, and one of a build that names a maintainer: lintian,
+# their files and dependencies, the manual, the menu entry and the listing. Skipped where
+# the checking tools are missing.
 gc_shelltest(app_package app_package.sh)
+set_tests_properties(app_package PROPERTIES SKIP_RETURN_CODE 77)
 
 # A short session of the real viewer under valgrind, run by `make check` (label valgrind),
 # not by `make test`; not in the sanitizer build, whose binary valgrind cannot run.

@@ -1,16 +1,15 @@
 #!/bin/bash
 # The Debian package that `make package` builds, made from the build folder into a scratch
-# folder: its file name, the files it installs (the viewer, its 26 textures, the README and
-# the licence, nothing else) and its dependencies (the SDL 1.2 layer the viewer is built and
-# tested on, not the classic library, and terminfo).
+# folder, and once more from a build that names a maintainer: what lintian says of each, the
+# files it installs, its dependencies, the manual, the menu entry, icons and listing.
 # Usage: app_package.sh   (GRIDCASTER from the environment; the executable lies in the build
-# folder)
+# folder; SOURCE_DIR the source tree). Exits 77 (skipped) when a checking tool is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=child.sh
 source "$here/child.sh"
 child_show() {
-    for f in "$work"/cpack.out "$work"/files.diff "$work"/depends; do
+    for f in "$work"/*.out "$work"/files.diff "$work"/depends; do
         [ -e "$f" ] || continue
         echo "--- $f"
         tail -n 20 "$f"
@@ -18,21 +17,71 @@ child_show() {
 }
 build=$(dirname "$GRIDCASTER")
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.out" 2>&1 ||
-    fail "cpack failed"
+for tool in lintian desktop-file-validate appstreamcli hardening-check man dpkg-parsechangelog \
+    identify; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (scripts/install-deps test installs it)"
+        exit 77
+    fi
+done
+
+# package BUILD OUT: the package of build folder BUILD, made in OUT; prints its path.
+package() {
+    mkdir -p "$2"
+    cpack --config "$1/CPackConfig.cmake" -G DEB -B "$2" >"$2.out" 2>&1 || fail "cpack failed in $1"
+    local debs=("$2"/gridcaster_*.deb)
+    [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single gridcaster_*.deb was made"
+    echo "${debs[0]}"
+}
+
+# lintian_says DEB: lintian's tags on DEB, one a line, with no override taken as a tag.
+lintian_says() {
+    lintian -E --pedantic -I --show-overrides "$1" 2>/dev/null | grep -v "^N: " | sort || true
+}
+
+deb=$(package "$build" "$work/default")
 arch=$(dpkg --print-architecture)
-debs=("$work"/gridcaster_*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single gridcaster_*.deb was made"
-deb=${debs[0]}
 [[ $(basename "$deb") =~ ^gridcaster_[0-9]+\.[0-9]+\.[0-9]+_${arch}\.deb$ ]] ||
     fail "the package is named $(basename "$deb"), not gridcaster_<version>_$arch.deb"
+
+# The build names no address unless configured with one: lintian then has that one thing
+# to say (and the changelog's empty address is overridden, with its reason).
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+lintian_says "$deb" >"$work/lintian-default.out"
+if [[ $maintainer =~ \<.+@.+\>$ ]]; then
+    expected=""
+else
+    expected="E: gridcaster: malformed-contact Maintainer ${maintainer%% *}"
+fi
+[ "$(grep -v '^O: ' "$work/lintian-default.out")" = "$expected" ] ||
+    fail "lintian on the default build's package: expected '${expected:-no tag}'"
+
+# A build that names a maintainer: lintian finds nothing at all, overrides included.
+named="$work/named-build"
+cmake -S "$SOURCE_DIR" -B "$named" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGC_TESTS=OFF \
+    -DGC_BENCH=OFF -DGC_MAINTAINER="Ada Example <ada@example.org>" >"$work/named.out" 2>&1 ||
+    fail "configuring a build with GC_MAINTAINER failed"
+cmake --build "$named" -j 2 --target gridcaster >>"$work/named.out" 2>&1 || fail "that build failed"
+named_deb=$(package "$named" "$work/named")
+[ "$(dpkg-deb -f "$named_deb" Maintainer)" = "Ada Example <ada@example.org>" ] ||
+    fail "the maintainer set is not the package's"
+lintian_says "$named_deb" >"$work/lintian-named.out"
+[ ! -s "$work/lintian-named.out" ] || fail "lintian has tags on the package with a maintainer"
 
 # Every file it holds, directories left out.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
 {
     echo ./usr/bin/gridcaster
-    echo ./usr/share/doc/gridcaster/LICENSE
-    echo ./usr/share/doc/gridcaster/README.md
+    echo ./usr/share/applications/gridcaster.desktop
+    echo ./usr/share/doc/gridcaster/README.md.gz
+    echo ./usr/share/doc/gridcaster/changelog.gz
+    echo ./usr/share/doc/gridcaster/copyright
+    for size in 48 64 128 256; do
+        echo "./usr/share/icons/hicolor/${size}x$size/apps/gridcaster.png"
+    done
+    [ -n "$expected" ] && echo ./usr/share/lintian/overrides/gridcaster
+    echo ./usr/share/man/man1/gridcaster.1.gz
+    echo ./usr/share/metainfo/org.gridcaster.gridcaster.metainfo.xml
     for letter in {A..Z}; do echo "./usr/share/gridcaster/sprites/w$letter.bmp"; done
 } | sort >"$work/expected"
 diff "$work/expected" "$work/files" >"$work/files.diff" || fail "the package holds other files"
@@ -42,5 +91,54 @@ echo "$depends" >"$work/depends"
 [[ $depends =~ (^|, )libsdl1\.2-compat-shim( \(|,|$) ]] || fail "no dependency on libsdl1.2-compat-shim"
 [[ $depends =~ (^|, )libtinfo6( \(|,|$) ]] || fail "no dependency on the terminfo library"
 [[ ! $depends =~ libsdl1\.2debian ]] || fail "a dependency on libsdl1.2debian"
-[ "$(dpkg-deb -f "$deb" Maintainer)" = "the gridcaster project" ] || fail "the maintainer is not the project"
-echo "$(basename "$deb"): the viewer, 26 textures, README and licence; depends on $depends"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+share="$root/usr/share"
+
+# The viewer: stripped, and hardened as Debian builds. Debian 12's own C start-up files
+# carry no control-flow protection mark, so no program linked there gets one (ls neither):
+# that one check is left out.
+hardening-check --nocfprotection "$root/usr/bin/gridcaster" >"$work/hardening.out" ||
+    fail "hardening-check finds the viewer unhardened"
+readelf -S "$root/usr/bin/gridcaster" | grep -q '\.symtab' && fail "the viewer is not stripped"
+
+# The changelog is Debian's format, of this very version.
+zcat "$share/doc/gridcaster/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/changelog.out")" = \
+    "$(dpkg-deb -f "$deb" Version)" ] || fail "the changelog is not of the package's version"
+[ ! -s "$work/changelog.out" ] || fail "dpkg-parsechangelog warns about the changelog"
+
+# The manual: formats without a warning, and has the sections a user looks for.
+man --warnings -l "$share/man/man1/gridcaster.1.gz" >"$work/man.txt" 2>"$work/man.out"
+[ ! -s "$work/man.out" ] || fail "the manual page has formatting warnings"
+for section in NAME SYNOPSIS DESCRIPTION KEYS CONSOLE "EXIT STATUS" ENVIRONMENT FILES; do
+    grep -q "^$section\$" "$work/man.txt" || fail "the manual has no $section section"
+done
+grep -q "/usr/share/gridcaster/sprites/" "$work/man.txt" ||
+    fail "the manual does not name the installed texture folder"
+
+# The menu entry: valid, in a terminal, started in the data folder that holds the textures,
+# with an icon at every size named.
+desktop="$share/applications/gridcaster.desktop"
+desktop-file-validate "$desktop" >"$work/desktop.out" 2>&1 || fail "desktop-file-validate fails"
+[ ! -s "$work/desktop.out" ] || fail "desktop-file-validate has hints"
+grep -qx "Terminal=true" "$desktop" || fail "the menu entry does not open a terminal"
+grep -qx "Path=/usr/share/gridcaster" "$desktop" || fail "the menu entry's Path is not the data folder"
+grep -qx "Exec=gridcaster" "$desktop" || fail "the menu entry does not run gridcaster"
+for size in 48 64 128 256; do
+    icon="$share/icons/hicolor/${size}x$size/apps/gridcaster.png"
+    [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x$size" ] ||
+        fail "the ${size}x$size icon is not a PNG of that size"
+done
+
+# The listing: valid offline, and launched by that very menu entry.
+metainfo="$share/metainfo/org.gridcaster.gridcaster.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/metainfo.out" 2>&1 ||
+    fail "appstreamcli validate fails"
+grep -q '<launchable type="desktop-id">gridcaster.desktop</launchable>' "$metainfo" ||
+    fail "the listing does not launch the menu entry"
+
+echo "$(basename "$deb"): lintian ${expected:-clean} (clean with a maintainer); the viewer, 26" \
+    "textures, manual, menu entry, icons, listing, README, changelog, copyright; depends on" \
+    "$depends"
