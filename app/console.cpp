@@ -324,11 +324,15 @@ void CON_STATUS(const char* line) {
 }
 
 void CON_FINISH() {
-    if (!CON_ONALT) return;
-    CON_RAW(CON_CAPS.leave.data, CON_CAPS.leave.len);
-    CON_ONALT = 0;
-    CON_RESTOREERR();
-    CON_RAW(CON_LAST, std::strlen(CON_LAST));
+    if (CON_ONALT) {
+        CON_RAW(CON_CAPS.leave.data, CON_CAPS.leave.len);
+        CON_ONALT = 0;
+        CON_RESTOREERR();
+        CON_RAW(CON_LAST, std::strlen(CON_LAST));
+    }
+    // On a terminal the shell's prompt then starts a line of its own. A pipe or a file keeps
+    // a log's ending, without a break after its last status line, as scripts read it.
+    if (CON_WASTTY && CON_LINEOPEN) CON_RAW("\n", 1);
 }
 
 void CON_ERRORLN(const char* text) {

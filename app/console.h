@@ -32,7 +32,8 @@ void CON_STATUS(const char* line);
 
 // At shutdown: leaves the alternate screen, if the run is on it, writes out what was held
 // back meanwhile (the quit line, standard error) and the last status line once more on the
-// main screen (no line break), so that the main screen ends as a log does.
+// main screen. On a terminal a line break follows the last status line, so that the prompt
+// starts a line of its own; a pipe or a file gets none, and ends as a log does.
 void CON_FINISH();
 
 // For a signal handler or an exit path: if the run is on the alternate screen, leaves it

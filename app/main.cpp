@@ -1,7 +1,10 @@
-// Program entry of the gridcaster viewer: no arguments, no environment, no configuration.
-// Everything happens in the application shell.
+// Program entry of the gridcaster viewer: --help and --version are answered at once;
+// without arguments everything happens in the application shell.
+#include "app/options.h"
 #include "app/shell.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const int answered = SYS_OPTIONS(argc, argv);
+    if (answered >= 0) return answered;
     return RUN();
 }

@@ -149,6 +149,8 @@ void INITALL() {
     SYS_CATCHFATALS();
     SYS_CHECKDISPLAY();
     SYS_WINDOWSCALE();
+    // The title and icon name the window manager shows, set before the window opens.
+    SDL_WM_SetCaption("gridcaster", "gridcaster");
     SYS_SCREEN = SDL_SetVideoMode(SYS_WIDTH, SYS_HEIGHT, 32, SDL_SWSURFACE);
     if (SYS_SCREEN == nullptr) SYS_FAIL("SDL_SetVideoMode");
     // The column drawing writes 32-bit pixels straight into rows of 400.

@@ -23,6 +23,9 @@ foreach(case IN ITEMS no-sprites sprites-file installed-without-textures empty g
         ENVIRONMENT_MODIFICATION "${GC_LEAKCHECK}")
 endforeach()
 
+# --help, --version and the arguments it refuses.
+gc_shelltest(app_options app_options.sh ${PROJECT_VERSION})
+
 # The Debian package of `make package`, and one of a build that names a maintainer: lintian,
 # their files and dependencies, the manual, the menu entry and the listing. Skipped where
 # the checking tools are missing.

@@ -153,10 +153,19 @@ case "$case_name" in
 no-sprites | sprites-file)
     # An empty sprites/, or a regular file of that name: the working directory's sprites is
     # used all the same (not the viewer's own textures), and the one note says none is there.
-    if [ "$case_name" = no-sprites ]; then mkdir "$work/sprites"; else echo text >"$work/sprites"; fi
+    # It also says that the viewer's own textures were not looked in.
+    if [ "$case_name" = no-sprites ]; then
+        mkdir "$work/sprites"
+        found=$notfound
+    else
+        echo text >"$work/sprites"
+        found='no wall textures found: sprites is a file, not a folder'
+    fi
+    own=$(printf '%s' "$SOURCE_DIR/sprites/" | sed 's/[][\.*^$+?(){}|]/\\&/g')
     run_and_interrupt
     expect_interrupted_run
-    expect_stderr "$headless" "gridcaster: $notfound"
+    expect_stderr "$headless" \
+        "gridcaster: $found; $own was not looked in, because sprites exists in the working directory"
     ;;
 installed-without-textures)
     # An installed viewer whose prefix holds no textures, run outside the source tree:

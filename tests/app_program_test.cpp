@@ -265,21 +265,22 @@ const std::string PROG_DIAGNOSTICS = "gridcaster: no window is shown[^\n]*\r\n"
 // The terminal turns each line break into CR LF. The diagnostics stay on the main screen;
 // the frames run on the alternate screen, where the terminal has one, each with the
 // diagnostics above its status line; back on the main screen the quit line follows the
-// diagnostics, as in a log, then the last status line.
+// diagnostics, as in a log, then the last status line. Unlike a log, the terminal gets a line
+// break after it, so that the prompt starts a line of its own.
 TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheMainScreenEndsAsALog) {
     const std::string s = PROG_STATUS;
     const std::string xframe = XTERM_CLEAR + PROG_DIAGNOSTICS + s;
     const std::string lframe = LINUX_CLEAR + s;
     const std::string quit = "\r\nUser-requested quit\r\n";
-    const std::string lines = "(" + s + "\r\n)+User-requested quit\r\n" + s;
+    const std::string lines = "(" + s + "\r\n)+User-requested quit\r\n" + s + "\r\n";
     struct {
         const char* term;
         std::string expected;
     } const CASES[] = {
         {"xterm-256color", PROG_DIAGNOSTICS + XTERM_ENTER + "(" + xframe + ")+" + quit + xframe +
-                               XTERM_LEAVE + "User-requested quit\r\n" + s},
+                               XTERM_LEAVE + "User-requested quit\r\n" + s + "\r\n"},
         // Cleared in place: nothing is written again.
-        {"linux", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
+        {"linux", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe + "\r\n"},
         // No escape sequence at all: each status line on a line of its own, as in a log.
         {"dumb", PROG_DIAGNOSTICS + lines},
         {nullptr, PROG_DIAGNOSTICS + lines},
@@ -315,7 +316,8 @@ TEST_F(Program, OnTheAlternateScreenAtMostFiveDiagnosticsShowThenACount) {
     const std::string frame = XTERM_CLEAR + shown + s;
     EXPECT_TRUE(std::regex_match(text, std::regex("(" + line + "){27}" + XTERM_ENTER + "(" + frame +
                                                   ")+\r\nUser-requested quit\r\n" + frame +
-                                                  XTERM_LEAVE + "User-requested quit\r\n" + s)))
+                                                  XTERM_LEAVE + "User-requested quit\r\n" + s +
+                                                  "\r\n")))
         << text;
 }
 
@@ -371,7 +373,7 @@ TEST_F(Program, EveryCtrlZLeavesTheAlternateScreenAndContinuingReentersIt) {
     EXPECT_TRUE(std::regex_match(
         text, std::regex(PROG_DIAGNOSTICS + XTERM_ENTER + frames + stopped + stopped +
                          "\r\nUser-requested quit\r\n" + XTERM_CLEAR + PROG_DIAGNOSTICS + s +
-                         XTERM_LEAVE + "User-requested quit\r\n" + s)))
+                         XTERM_LEAVE + "User-requested quit\r\n" + s + "\r\n")))
         << text;
 }
 
@@ -458,7 +460,7 @@ TEST_F(Program, AFatalSignalIgnoredAtStartStaysIgnored) {
         },
         [] { std::signal(SIGUSR1, SIG_IGN); });
     EXPECT_TRUE(std::regex_search(
-        text, std::regex(XTERM_LEAVE + "User-requested quit\r\n" + PROG_STATUS + "$")))
+        text, std::regex(XTERM_LEAVE + "User-requested quit\r\n" + PROG_STATUS + "\r\n$")))
         << text;
 }
 

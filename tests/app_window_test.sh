@@ -1,6 +1,6 @@
 #!/bin/bash
-# Real-window tests of the viewer under an X server (run through with-xvfb.sh): the cursor
-# is hidden over the window, Escape ends the run, and so does a close request from the
+# Real-window tests of the viewer under an X server (run through with-xvfb.sh): the window
+# is titled gridcaster, the cursor is hidden over it, Escape ends the run, and so does a close request from the
 # window manager. Usage: script XCLOSE-BINARY XCURSOR-BINARY
 set -euo pipefail
 xclose=$1
@@ -53,6 +53,7 @@ cursor() {
 # it, the cursor: hidden over the window, and shown in the screen's corner beside it (the
 # server's own, so that a shown cursor is seen).
 start escape
+[ "$(xdotool getwindowname "$wid")" = gridcaster ] || fail "the window is not titled gridcaster"
 cursor hidden --window "$wid" 200 150
 cursor shown 639 479
 cursor hidden --window "$wid" 1 1
@@ -75,4 +76,4 @@ grep -qx '' "$work/close.out" && fail "close: an empty line in the log"
 [ "$(tail -c 1 "$work/close.out" | od -An -c | tr -d ' ')" != '\n' ] ||
     fail "close: a line break after the last status line"
 
-echo "the cursor is hidden over the window; escape and close both end the run with status 0"
+echo "the window is titled gridcaster; the cursor is hidden over it; escape and close both end the run with status 0"

@@ -479,7 +479,8 @@ std::string REPORTS(const std::string& folder) {
 } // namespace
 
 // The working directory's sprites is used whenever anything of that name is there; only
-// without it does the bank read the data folder, whose report lines give the full path.
+// without it does the bank read the data folder, whose report lines give the full path. The
+// note says what sprites is when it is no folder, and that the data folder was passed over.
 TEST_F(TextureFiles, BankReadsItsDataFolderOnlyWhenTheWorkingDirectoryHasNoSprites) {
     const fs::path data = root / "data";
     fs::create_directory(data);
@@ -489,8 +490,12 @@ TEST_F(TextureFiles, BankReadsItsDataFolderOnlyWhenTheWorkingDirectoryHasNoSprit
         WRITE(name.c_str(), BMP24(2, 2));
         fs::copy_file(SPRITES() / name, data / name);
     }
+    const std::string passedOver =
+        "; " + data.string() + "/ was not looked in, because sprites exists in the working "
+        "directory\n";
     const std::string cwdNote = "gridcaster: no wall textures found: expected sprites/wA.bmp ... "
-                                "sprites/wZ.bmp under the working directory\n";
+                                "sprites/wZ.bmp under the working directory" +
+                                passedOver;
     struct CASE {
         const char* label;
         std::function<void()> make; // the working directory's sprites, from a full folder
@@ -512,13 +517,24 @@ TEST_F(TextureFiles, BankReadsItsDataFolderOnlyWhenTheWorkingDirectoryHasNoSprit
              fs::remove_all(SPRITES());
              WRITE_AT(SPRITES(), "not a folder");
          },
-         nullptr, cwdNote},
+         nullptr, "gridcaster: no wall textures found: sprites is a file, not a folder" + passedOver},
         {"sprites a dangling link",
          [&] {
              fs::remove_all(SPRITES());
              fs::create_symlink("nowhere", SPRITES());
          },
-         nullptr, cwdNote},
+         nullptr,
+         "gridcaster: no wall textures found: sprites is a link to nothing, not a folder" +
+             passedOver},
+        {"sprites a link to the data folder", // the very folder: nothing was passed over
+         [&] {
+             fs::remove_all(SPRITES());
+             fs::create_directory_symlink(data, SPRITES());
+             for (const auto& entry : fs::directory_iterator(data)) fs::remove(entry.path());
+         },
+         nullptr,
+         "gridcaster: no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp under "
+         "the working directory\n"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.label);

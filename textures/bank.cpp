@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -29,28 +30,58 @@ void DARKWALL(const TTEXTURE& t, TTEXTURE& dark) {
 
 namespace {
 
+// What is named sprites in the working directory, when it is not a folder: "a file", "a
+// link to nothing", ...; "" for a folder.
+std::string SPR_NOTAFOLDER() {
+    struct stat info {};
+    if (stat(TEX_CWDFOLDER, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "";
+        return S_ISREG(info.st_mode) ? "a file" : "not a file or folder";
+    }
+    if (lstat(TEX_CWDFOLDER, &info) == 0 && S_ISLNK(info.st_mode)) return "a link to nothing";
+    return "";
+}
+
 // Why none of the textures could be loaded from folder, for the note that says so: every
 // name absent, the folder itself out of reach, or the first reason a file could not be
-// opened. A data folder is only looked in when there is no sprites/ under the working
-// directory, and the note says that too.
-std::string SPR_NONEWHY(const std::string& folder, const std::string& firstName,
-                        const std::string& firstWhy) {
+// opened. A data folder is only looked in when there is no sprites under the working
+// directory; when there is one, the note says that the data folder was passed over.
+std::string SPR_NONEWHY(const std::string& folder, const std::string& dataFolder,
+                        const std::string& firstName, const std::string& firstWhy) {
     const bool inCwd = folder == TEX_CWDFOLDER;
-    if (firstWhy.empty()) {
+    std::string note;
+    const std::string notFolder = inCwd ? SPR_NOTAFOLDER() : "";
+    if (!notFolder.empty()) {
+        note = "no wall textures found: sprites is " + notFolder + ", not a folder";
+    } else if (firstWhy.empty()) {
         if (inCwd) {
-            return "no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp under "
+            note = "no wall textures found: expected sprites/wA.bmp ... sprites/wZ.bmp under "
                    "the working directory";
+        } else {
+            note = "no wall textures found: expected wA.bmp ... wZ.bmp in sprites/ under the "
+                   "working directory or in " +
+                   folder + "/";
         }
-        return "no wall textures found: expected wA.bmp ... wZ.bmp in sprites/ under the "
-               "working directory or in " +
-               folder + "/";
+    } else {
+        const std::string tried = inCwd ? "" : "no sprites/ under the working directory, and ";
+        if (access(folder.c_str(), R_OK | X_OK) != 0) {
+            note = "no wall textures loaded: " + tried + folder +
+                   "/ cannot be read: " + std::strerror(errno);
+        } else {
+            note = "no wall textures loaded: " + tried + "opening " + firstName +
+                   " failed: " + firstWhy;
+        }
     }
-    const std::string tried = inCwd ? "" : "no sprites/ under the working directory, and ";
-    if (access(folder.c_str(), R_OK | X_OK) != 0) {
-        return "no wall textures loaded: " + tried + folder +
-               "/ cannot be read: " + std::strerror(errno);
+    // Unless the working directory's sprites is that very folder (the menu entry starts the
+    // viewer in its data folder's parent).
+    char* here = inCwd && !dataFolder.empty() ? realpath(TEX_CWDFOLDER, nullptr) : nullptr;
+    const bool same = here != nullptr && dataFolder == here;
+    std::free(here);
+    if (inCwd && !dataFolder.empty() && !same) {
+        note += "; " + dataFolder + "/ was not looked in, because sprites exists in the "
+                "working directory";
     }
-    return "no wall textures loaded: " + tried + "opening " + firstName + " failed: " + firstWhy;
+    return note;
 }
 
 // Puts each used texel of t through the screen's pixel format, so that the column drawing
@@ -104,6 +135,6 @@ void SPR_LOADBANK(const std::string& dataFolder) {
         DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
     }
     if (found == 0 && SYS_STOPSIGNAL == 0) {
-        CON_ERRORLN(SPR_NONEWHY(folder, firstName, firstWhy).c_str());
+        CON_ERRORLN(SPR_NONEWHY(folder, dataFolder, firstName, firstWhy).c_str());
     }
 }

@@ -22,7 +22,8 @@ void DARKWALL(const TTEXTURE& t, TTEXTURE& dark);
 // stand-in. The files come from sprites/ under the working directory whenever anything of
 // that name exists there, and otherwise from the viewer's own data folder (SPR_DATAFOLDER
 // of the running executable), when it has one. Report lines start with each file's path.
-// If no file could be loaded, one note on stderr says why and names every folder tried.
+// If no file could be loaded, one note on stderr says why and names every folder tried, a
+// sprites that is no folder, and a data folder passed over because sprites exists.
 void LOADWALLS();
 
 // LOADWALLS with the data folder given ("" for none).
