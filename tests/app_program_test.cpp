@@ -314,10 +314,10 @@ TEST_F(Program, OnTheAlternateScreenAtMostFiveDiagnosticsShowThenACount) {
                               "gridcaster: \\.\\.\\. and 22 more, shown on the main screen "
                               "when the viewer ends\r\n";
     const std::string frame = XTERM_CLEAR + shown + s;
-    EXPECT_TRUE(std::regex_match(text, std::regex("(" + line + "){27}" + XTERM_ENTER + "(" + frame +
-                                                  ")+\r\nUser-requested quit\r\n" + frame +
-                                                  XTERM_LEAVE + "User-requested quit\r\n" + s +
-                                                  "\r\n")))
+    EXPECT_TRUE(
+        std::regex_match(text, std::regex("(" + line + "){27}" + XTERM_ENTER + "(" + frame +
+                                          ")+\r\nUser-requested quit\r\n" + frame + XTERM_LEAVE +
+                                          "User-requested quit\r\n" + s + "\r\n")))
         << text;
 }
 

@@ -490,9 +490,9 @@ TEST_F(TextureFiles, BankReadsItsDataFolderOnlyWhenTheWorkingDirectoryHasNoSprit
         WRITE(name.c_str(), BMP24(2, 2));
         fs::copy_file(SPRITES() / name, data / name);
     }
-    const std::string passedOver =
-        "; " + data.string() + "/ was not looked in, because sprites exists in the working "
-        "directory\n";
+    const std::string passedOver = "; " + data.string() +
+                                   "/ was not looked in, because sprites exists in the working "
+                                   "directory\n";
     const std::string cwdNote = "gridcaster: no wall textures found: expected sprites/wA.bmp ... "
                                 "sprites/wZ.bmp under the working directory" +
                                 passedOver;
@@ -517,7 +517,8 @@ TEST_F(TextureFiles, BankReadsItsDataFolderOnlyWhenTheWorkingDirectoryHasNoSprit
              fs::remove_all(SPRITES());
              WRITE_AT(SPRITES(), "not a folder");
          },
-         nullptr, "gridcaster: no wall textures found: sprites is a file, not a folder" + passedOver},
+         nullptr,
+         "gridcaster: no wall textures found: sprites is a file, not a folder" + passedOver},
         {"sprites a dangling link",
          [&] {
              fs::remove_all(SPRITES());

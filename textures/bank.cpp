@@ -78,7 +78,8 @@ std::string SPR_NONEWHY(const std::string& folder, const std::string& dataFolder
     const bool same = here != nullptr && dataFolder == here;
     std::free(here);
     if (inCwd && !dataFolder.empty() && !same) {
-        note += "; " + dataFolder + "/ was not looked in, because sprites exists in the "
+        note += "; " + dataFolder +
+                "/ was not looked in, because sprites exists in the "
                 "working directory";
     }
     return note;

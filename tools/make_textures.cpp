@@ -3,8 +3,8 @@
 // writes the same bytes.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -1239,7 +1239,8 @@ std::vector<uint8_t> ART_BMP() {
 }
 
 void ART_BE(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 uint32_t ART_CRC32(const uint8_t* data, size_t n) {
