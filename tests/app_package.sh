@@ -18,7 +18,7 @@ child_show() {
 build=$(dirname "$GRIDCASTER")
 
 for tool in lintian desktop-file-validate appstreamcli hardening-check man dpkg-parsechangelog \
-    identify; do
+    identify compare; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/install-deps test installs it)"
         exit 77
@@ -131,6 +131,9 @@ for size in 48 64 128 256; do
     [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x$size" ] ||
         fail "the ${size}x$size icon is not a PNG of that size"
 done
+# At the textures' own size the icon is the G wall, pixel for pixel.
+compare -metric AE "$SOURCE_DIR/sprites/wG.bmp" "$share/icons/hicolor/128x128/apps/gridcaster.png" \
+    null: 2>"$work/icon.out" || fail "the 128x128 icon is not the G wall"
 
 # The listing: valid offline, and launched by that very menu entry.
 metainfo="$share/metainfo/org.gridcaster.gridcaster.metainfo.xml"
