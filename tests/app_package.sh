@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Debian package that `make package` builds, made from the build folder into a scratch
-# folder, and once more from a build that names a maintainer: what lintian says of each, the
-# files it installs, its dependencies, the manual, the menu entry, icons and listing.
+# folder: the files it installs, its dependencies, the manual, the menu entry, icons and
+# listing, the changelog; and from an optimised build of its own, without a maintainer and
+# then with one, what lintian says and whether the viewer is stripped and hardened.
 # Usage: app_package.sh   (GRIDCASTER from the environment; the executable lies in the build
 # folder; SOURCE_DIR the source tree). Exits 77 (skipped) when a checking tool is missing.
 set -euo pipefail
@@ -44,24 +45,21 @@ arch=$(dpkg --print-architecture)
 [[ $(basename "$deb") =~ ^gridcaster_[0-9]+\.[0-9]+\.[0-9]+_${arch}\.deb$ ]] ||
     fail "the package is named $(basename "$deb"), not gridcaster_<version>_$arch.deb"
 
-# The build names no address unless configured with one: lintian then has that one thing
-# to say (and the changelog's empty address is overridden, with its reason).
-maintainer=$(dpkg-deb -f "$deb" Maintainer)
-lintian_says "$deb" >"$work/lintian-default.out"
-if [[ $maintainer =~ \<.+@.+\>$ ]]; then
-    expected=""
-else
-    expected="E: gridcaster: malformed-contact Maintainer ${maintainer%% *}"
-fi
-[ "$(grep -v '^O: ' "$work/lintian-default.out")" = "$expected" ] ||
-    fail "lintian on the default build's package: expected '${expected:-no tag}'"
-
-# A build that names a maintainer: lintian finds nothing at all, overrides included.
-named="$work/named-build"
+# lintian on a build of the viewer as the package is meant to be built (optimised, whatever
+# the build folder's own preset): with no maintainer named, its one tag is the maintainer's
+# missing address (and the changelog's empty address is overridden, with its reason); with
+# one named, nothing at all, overrides included. The same build, configured again.
+named="$work/own-build"
 cmake -S "$SOURCE_DIR" -B "$named" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGC_TESTS=OFF \
-    -DGC_BENCH=OFF -DGC_MAINTAINER="Ada Example <ada@example.org>" >"$work/named.out" 2>&1 ||
-    fail "configuring a build with GC_MAINTAINER failed"
-cmake --build "$named" -j 2 --target gridcaster >>"$work/named.out" 2>&1 || fail "that build failed"
+    -DGC_BENCH=OFF >"$work/own-build.out" 2>&1 || fail "configuring a build failed"
+cmake --build "$named" -j 2 --target gridcaster >>"$work/own-build.out" 2>&1 || fail "the build failed"
+unnamed_deb=$(package "$named" "$work/unnamed")
+lintian_says "$unnamed_deb" >"$work/lintian-unnamed.out"
+[ "$(grep -v '^O: ' "$work/lintian-unnamed.out")" = \
+    "E: gridcaster: malformed-contact Maintainer the" ] ||
+    fail "lintian on the package without a maintainer: not malformed-contact alone"
+cmake -DGC_MAINTAINER="Ada Example <ada@example.org>" "$named" >>"$work/own-build.out" 2>&1 ||
+    fail "configuring GC_MAINTAINER failed"
 named_deb=$(package "$named" "$work/named")
 [ "$(dpkg-deb -f "$named_deb" Maintainer)" = "Ada Example <ada@example.org>" ] ||
     fail "the maintainer set is not the package's"
@@ -79,7 +77,8 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
     for size in 48 64 128 256; do
         echo "./usr/share/icons/hicolor/${size}x$size/apps/gridcaster.png"
     done
-    [ -n "$expected" ] && echo ./usr/share/lintian/overrides/gridcaster
+    [[ $(dpkg-deb -f "$deb" Maintainer) =~ \<.+@.+\>$ ]] ||
+        echo ./usr/share/lintian/overrides/gridcaster
     echo ./usr/share/man/man1/gridcaster.1.gz
     echo ./usr/share/metainfo/org.gridcaster.gridcaster.metainfo.xml
     for letter in {A..Z}; do echo "./usr/share/gridcaster/sprites/w$letter.bmp"; done
@@ -96,12 +95,13 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 
-# The viewer: stripped, and hardened as Debian builds. Debian 12's own C start-up files
-# carry no control-flow protection mark, so no program linked there gets one (ls neither):
-# that one check is left out.
-hardening-check --nocfprotection "$root/usr/bin/gridcaster" >"$work/hardening.out" ||
+# The viewer of the optimised build: stripped, and hardened as Debian builds. Debian 12's own
+# C start-up files carry no control-flow protection mark, so no program linked there gets
+# one (its own ls neither): that one check is left out.
+dpkg-deb -x "$named_deb" "$work/named-root"
+hardening-check --nocfprotection "$work/named-root/usr/bin/gridcaster" >"$work/hardening.out" ||
     fail "hardening-check finds the viewer unhardened"
-readelf -S "$root/usr/bin/gridcaster" | grep -q '\.symtab' && fail "the viewer is not stripped"
+readelf -S "$work/named-root/usr/bin/gridcaster" | grep -q '\.symtab' && fail "the viewer is not stripped"
 
 # The changelog is Debian's format, of this very version.
 zcat "$share/doc/gridcaster/changelog.gz" >"$work/changelog"
@@ -142,6 +142,6 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$work/metainfo.out" 2>&1
 grep -q '<launchable type="desktop-id">gridcaster.desktop</launchable>' "$metainfo" ||
     fail "the listing does not launch the menu entry"
 
-echo "$(basename "$deb"): lintian ${expected:-clean} (clean with a maintainer); the viewer, 26" \
+echo "$(basename "$deb"): lintian clean but for the maintainer's address unless one is set; 26" \
     "textures, manual, menu entry, icons, listing, README, changelog, copyright; depends on" \
     "$depends"
