@@ -81,7 +81,8 @@ class Server(http.server.ThreadingHTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
-             ".wasm": "application/wasm", ".data": "application/octet-stream"}
+             ".wasm": "application/wasm", ".data": "application/octet-stream", ".css": "text/css",
+             ".json": "application/json"}
 
     def do_GET(self):
         name = self.path.split("?")[0].lstrip("/") or "index.html"
