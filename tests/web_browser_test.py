@@ -128,7 +128,7 @@ class Browser:
     def __init__(self, profile):
         exe = shutil.which("chromium")
         if exe is None:
-            fail("chromium is not installed: run scripts/install-deps web")
+            fail("chromium is not installed: run scripts/install-deps check")
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         args = [exe, "--headless=new", "--remote-debugging-pipe", "--disable-gpu",
