@@ -2,7 +2,8 @@
 # The Debian package that `make package` builds, made from the build folder into a scratch
 # folder: the files it installs, its dependencies, the manual, the menu entry, icons and
 # listing, the changelog; and from an optimised build of its own, without a maintainer and
-# then with one, what lintian says and whether the viewer is stripped and hardened.
+# then with one, what lintian says and whether the viewer is stripped and hardened, and that
+# the uninstall removes what an install put.
 # Usage: app_package.sh   (GRIDCASTER from the environment; the executable lies in the build
 # folder; SOURCE_DIR the source tree). Exits 77 (skipped) when a checking tool is missing.
 set -euo pipefail
@@ -94,6 +95,16 @@ echo "$depends" >"$work/depends"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
+
+# An install from that build, and the uninstall from its list of files: nothing is left but
+# the shared folders (bin, share/man, share/icons, ...), and none of them holds a file.
+cmake --install "$named" --prefix "$work/prefix" --strip >"$work/install.out" 2>&1 ||
+    fail "cmake --install failed"
+[ -x "$work/prefix/bin/gridcaster" ] || fail "the install put no viewer"
+cmake -DMANIFEST="$named/install_manifest.txt" -P "$SOURCE_DIR/package/uninstall.cmake" \
+    >"$work/uninstall.out" 2>&1 || fail "the uninstall failed"
+left=$(find "$work/prefix" -mindepth 1 \( -type f -o -name '*gridcaster*' \) | head -n 5)
+[ -z "$left" ] || fail "the uninstall left $left"
 
 # The viewer of the optimised build: stripped, and hardened as Debian builds. Debian 12's own
 # C start-up files carry no control-flow protection mark, so no program linked there gets
