@@ -4,6 +4,7 @@
 #include "bench/textures.h"
 #include "render/depth.h"
 #include "render/frame.h"
+#include "render/reference.h"
 #include "render/screen.h"
 #include "world/camera.h"
 #include "world/map.h"
@@ -118,16 +119,18 @@ EMSCRIPTEN_KEEPALIVE double WEB_FILLUS(int pose) {
 
 // A hash of every pixel, every depth and the largest distance of frames frame steps from
 // the pose's start, drawn by the reference renderer if reference is set and else by the
-// picked variant: two ways that draw the same frames give the same hash.
+// viewer's own kernels: two ways that draw the same frames give the same hash.
 EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames, bool reference) {
-    const COL_KIND picked = COL_PICKED;
-    if (reference) COL_USE(COL_REFERENCE);
     WEB_PLACE(pose);
     uint32_t h = 2166136261u;
     const auto mix = [&h](uint32_t word) { h = (h ^ word) * 16777619u; };
     for (int f = 0; f < frames; ++f) {
         CAM_STEP();
-        DRAW_RC();
+        if (reference) {
+            REF_DRAW();
+        } else {
+            DRAW_RC();
+        }
         for (const auto& row : WEB_PIXELS) {
             for (const uint32_t pixel : row) mix(pixel);
         }
@@ -138,7 +141,6 @@ EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames, bool reference) {
         std::memcpy(&largest, &ZBUFFERMDW, sizeof largest);
         mix(largest);
     }
-    COL_USE(picked);
     return h;
 }
 }

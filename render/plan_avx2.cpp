@@ -26,6 +26,7 @@ static_assert(COL_WIDTH % COL_OCT == 0);
 // on the first texture and take the void plan at the end.
 __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, float posX,
                                                       float posY, COL_SPAN* span) {
+    SIMD_RAN(COL_PLANRUNS, SIMD_AVX2);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256 zerof = _mm256_setzero_ps();
     const __m256i zero = _mm256_setzero_si256();

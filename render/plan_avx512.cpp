@@ -35,6 +35,7 @@ COL_AVX512 inline __m256 COL_HIGH(__m512 v) {
 // where the AVX2 plans shuffle four tables of bytes.
 COL_AVX512 void COL_PLANALL_AVX512(const RC_RAYARRAYS& rays, float posX, float posY,
                                    COL_SPAN* span) {
+    SIMD_RAN(COL_PLANRUNS, SIMD_AVX512);
     const __m512i one = _mm512_set1_epi32(1);
     const __m512 zerof = _mm512_setzero_ps();
     const __m512i zero = _mm512_setzero_si512();

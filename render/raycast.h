@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/screen.h"
+#include "render/simd.h"
 #include "world/map.h"
 
 #include <cstdint>
@@ -59,6 +60,9 @@ void RC_CASTALL();
 // The ray half of a frame with AVX2, eight rays to a register, testing the grid only where
 // the clearance table says a wall may be near. Only where the processor has AVX2.
 void RC_CASTALL_AVX2();
+
+// The marches' calls by level, counted in debug builds.
+extern SIMD_COUNTS RC_RUNS;
 
 // The clearance table: for each of a ray's four quadrants (RC_QUADRANT) a plane of
 // MAP_SIZE x MAP_SIZE entries, flat index x * MAP_SIZE + y, then one park entry that is

@@ -290,6 +290,7 @@ constexpr int RC_GROUPS = 2;
 } // namespace
 
 RC_AVX2 void RC_CASTALL_AVX2() {
+    SIMD_RAN(RC_RUNS, SIMD_AVX2);
     RC_GRIDFLAGS();
     CAM_PLANE();
     const float* const cameraX = RC_CAMERAXS();

@@ -5,6 +5,7 @@
 
 #include "render/plan.h"
 #include "render/screen.h"
+#include "render/simd.h"
 #include "textures/bank.h"
 
 #include <algorithm>
@@ -56,6 +57,9 @@ void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int 
 // texture of a neighbour in their tile), two tiles in one row loop where both take quads,
 // else COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
+
+// The tiles' calls by level, counted in debug builds.
+extern SIMD_COUNTS COL_TILERUNS;
 
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
 // the band where some columns are still ceiling, the rows of wall in all sixteen and the

@@ -254,6 +254,7 @@ __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* sp
 } // namespace
 
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count) {
+    SIMD_RAN(COL_TILERUNS, SIMD_AVX2);
     for (int t = 0; t < count; ++t) COL_TILE16(s, c0 + 16 * t, span + 16 * t, b[t]);
 }
 

@@ -502,6 +502,7 @@ COL_AVX512 void COL_VOIDTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUND
 // is worked out once.
 COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b,
                                 int count) {
+    SIMD_RAN(COL_TILERUNS, SIMD_AVX512);
     int rows = count > 0 ? COL_QUADROWS(b[0]) : 0;
     for (int t = 0; t < count;) {
         const int next = t + 1 < count ? COL_QUADROWS(b[t + 1]) : 0;
