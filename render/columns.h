@@ -19,9 +19,9 @@ static_assert(COL_WIDTH % COL_TILE == 0);
 // sixteen plans) into tiles, for the tiles.
 using COL_FLATSFN = void (*)(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles);
 
-// The flat fills built for each level: 64-byte stores in four, two or one instruction.
+// The flat fills built for the baseline and for AVX-512: a 64-byte store as four 16-byte
+// instructions or as one. The AVX-512 ones only where the processor has AVX-512.
 void COL_FLATS_PORTABLE(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles);
-void COL_FLATS_AVX2(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles);
 void COL_FLATS_AVX512(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles);
 
 // The flat fills' calls by level, counted in debug builds.

@@ -1,6 +1,6 @@
 // The flat fills' code, inlined into one function per vector level (columns.cpp,
-// columns_avx2.cpp, columns_avx512.cpp), each built for its level: its 64-byte stores are
-// one instruction with AVX-512, two with AVX2, four with the baseline's SSE2.
+// columns_avx512.cpp), each built for its level: its 64-byte stores are one instruction
+// with AVX-512, four with the baseline's SSE2.
 #pragma once
 
 #include "render/bitcast.h"

@@ -49,10 +49,10 @@ SIMD_LEVEL SIMD_FILL(SIMD_LEVEL best) {
         SIMD_FROM(RC_MARCHES, SIMD_AVX2, RC_CASTALL_AVX2);
         SIMD_FROM(ZB_DEPTHS, SIMD_AVX2, ZB_ALL_AVX2);
         SIMD_FROM(COL_PLANS, SIMD_AVX2, COL_PLANALL_AVX2);
-        SIMD_FROM(COL_FLATFILLS, SIMD_AVX2, COL_FLATS_AVX2);
         SIMD_FROM(COL_TILERS, SIMD_AVX2, COL_TILE_AVX2);
     }
-    // The march and the depth buffer keep their AVX2 kernels.
+    // The march and the depth buffer keep their AVX2 kernels. The flat fills have none for
+    // AVX2: built for it, they took longer than the portable ones at every pose.
     if (best >= SIMD_AVX512) {
         SIMD_FROM(COL_PLANS, SIMD_AVX512, COL_PLANALL_AVX512);
         SIMD_FROM(COL_FLATFILLS, SIMD_AVX512, COL_FLATS_AVX512);
