@@ -368,7 +368,9 @@ TEST_F(PerfDifferential, EachLevelRunsOnlyKernelsUpToItself) {
                 }
             }
             EXPECT_GE(ran, 0) << FAMILIES[f] << " ran no kernel";
-            if (l == SIMD_PORTABLE) EXPECT_EQ(ran, SIMD_PORTABLE) << FAMILIES[f];
+            if (l == SIMD_PORTABLE) {
+                EXPECT_EQ(ran, SIMD_PORTABLE) << FAMILIES[f];
+            }
         }
     }
     // A cap above the processor's best draws with the best.
