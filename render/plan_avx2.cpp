@@ -68,8 +68,7 @@ __attribute__((target("avx2"))) void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, 
             _mm256_add_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(COL_TEXWORDS)), one);
         // The sizes by byte shuffles of the tables: the index's low four bits pick the entry
         // in each table and its value the table. Each lane's upper three index bytes have
-        // their top bit set, so they come out zero. A gather of the sizes (one 8-lane
-        // gather costs about 15 cycles here) took a quarter more time for the whole plan.
+        // their top bit set, so they come out zero. Shuffles, as a gather costs more here.
         const __m256i index = _mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(0x80808000)));
         const __m256i inTable[tables] = {zero, _mm256_cmpgt_epi32(t, _mm256_set1_epi32(15)),
                                          _mm256_cmpgt_epi32(t, _mm256_set1_epi32(31)),

@@ -76,11 +76,7 @@ extern SIMD_COUNTS RC_RUNS;
 constexpr int RC_PLANE = MAP_SIZE * MAP_SIZE;
 constexpr int RC_CLEARPARK = 4 * RC_PLANE;
 constexpr uint8_t RC_WALLBIT = 0x80;
-// Measured, pinned to one core: a cap of 63 (the most the grid allows) took the open field
-// from 6.8 to 5.9 tested steps a march but the march no faster (within 5 % at every pose),
-// and planes per direction sector besides the quadrant (six, by deltaDistX / deltaDistY, so
-// that each clearance covers a narrower wedge) cut the tested steps by 14-28 % yet made the
-// march 3-17 % slower, with a table six times larger (104 KB).
+// A larger cap saves few tested steps and no time.
 constexpr int RC_SKIPMAX = 15;
 extern uint8_t RC_CLEAR[RC_CLEARPARK + 1];
 

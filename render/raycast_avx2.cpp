@@ -120,9 +120,8 @@ struct RC_CARRY {
 // One step of the march for eight rays in lock step, without a test of the grid: each
 // lane goes one cell in x where sideDistX < sideDistY (the strict comparison of the
 // one-ray loop, so a tie goes in y) and adds that axis's length, else the same in y. A
-// parked lane adds +0 and zero cell steps, which change nothing. Returns the x mask. Adding
-// both lengths and blending the sums, one operation fewer in the chain of a step, measured
-// 3-5 % slower: the blends cost more than the and and the add.
+// parked lane adds +0 and zero cell steps, which change nothing. Returns the x mask. An and
+// and an add, as blends of both sums cost more here.
 [[gnu::always_inline]] inline RC_AVX2 __m256 RC_STEP8(RC_CARRY& c, const RC_EIGHT& e) {
     const __m256 inX = _mm256_cmp_ps(c.sideDistX, c.sideDistY, _CMP_LT_OQ);
     c.sideDistX = _mm256_add_ps(c.sideDistX, _mm256_and_ps(e.stepLenX, inX));
@@ -133,8 +132,7 @@ struct RC_CARRY {
 }
 
 // The clearance entries of the eight lanes' cells, as eight bytes in lane order, by scalar
-// loads: one vpgatherdd of the entries measured 3-12 % slower, inserting the bytes one by one
-// or reading the indices back from memory no faster.
+// loads, which beat a gather here.
 [[gnu::always_inline]] inline RC_AVX2 __m128i RC_ENTRIES8(__m256i cell) {
     alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), cell);
@@ -159,8 +157,7 @@ struct RC_CARRY {
 [[gnu::always_inline]] inline RC_AVX2 unsigned RC_STOP8(RC_CARRY& c, RC_EIGHT& e, __m256 inX,
                                                         __m128i entries) {
     const unsigned met = static_cast<unsigned>(_mm_movemask_epi8(entries)) & 0xFF;
-    // Most tested steps meet no wall: doing the stop's work without this test measured
-    // 16-22 % slower.
+    // Most tested steps meet no wall, so the stop's work is skipped for them.
     if (met == 0) return 0;
     const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i stopped =
@@ -280,11 +277,8 @@ RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
     std::memcpy(&RC_RAYS.hit[c0], &hits, sizeof hits);
 }
 
-// The groups of eight marched side by side. One leaves the chain of additions exposed (25 %
-// slower in the open field), five make more lanes wait on the slowest (4-11 % slower).
-// Several marches in flight, each taking its own skips, were no faster: with AVX2's sixteen
-// registers their side distances spill, and with AVX-512's thirty-two the start's rays got
-// 7-17 % faster but the enclosure's 2-27 % slower.
+// The groups of eight marched side by side: one leaves the chain of additions exposed, more
+// make more lanes wait on the slowest.
 constexpr int RC_GROUPS = 2;
 
 } // namespace

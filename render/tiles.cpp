@@ -196,7 +196,7 @@ template <int QUADS> void COL_WALLROWS(SYS_ROWS s, int c0, int from, int to, COL
 
 // Wall rows [from, to) of the 4 * QUADS columns from c0, which are all in their wall run
 // there: through texel pairs where the walls are magnified enough (blocks of three rows or
-// more, measured), else row by row, a texel load per pixel.
+// more, where they pay), else row by row, a texel load per pixel.
 constexpr int COL_PAIRMIN = 3;
 
 template <int QUADS> void COL_WALLS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {

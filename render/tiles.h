@@ -115,7 +115,7 @@ inline const char* COL_BANKAT(uint64_t at) {
 #if defined(__x86_64__)
 // The eight bank offsets in at, two to a general register: lanes 2k and 2k + 1 in pair[k],
 // lane 2k in its low half. Four moves out of the vector, which cost less here than a store
-// and eight loads of it (measured).
+// and eight loads of it.
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) void
 COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
     const __m128i lo = _mm256_castsi256_si128(at);
