@@ -101,25 +101,30 @@ void BENCH_STOSB(void* at, size_t bytes) {
     asm volatile("rep stosb" : "+D"(at), "+c"(bytes) : "a"(0) : "memory");
 }
 
-// W-byte stores of zero: one unaligned at each end, aligned ones between.
-#define BENCH_STORES(NAME, TARGET, VEC, ZERO, STOREU, STORE)                                       \
-    TARGET void NAME(void* at, size_t bytes) {                                                     \
-        constexpr size_t W = sizeof(VEC);                                                          \
-        auto* p = static_cast<char*>(at);                                                          \
-        const VEC zero = ZERO();                                                                   \
-        STOREU(reinterpret_cast<VEC*>(p), zero);                                                   \
-        char* const end = p + bytes;                                                               \
-        for (char* q = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + W) & ~(W - 1));   \
-             q + W <= end; q += W)                                                                 \
-            STORE(reinterpret_cast<VEC*>(q), zero);                                                \
-        STOREU(reinterpret_cast<VEC*>(end - W), zero);                                             \
+// W-byte stores of zero: one unaligned at each end, aligned ones between. The empty asm
+// keeps the compiler from turning the loop back into a call of memset.
+template <size_t W> [[gnu::always_inline]] inline void BENCH_STORESOF(void* at, size_t bytes) {
+    typedef char VEC __attribute__((vector_size(W)));
+    auto* p = static_cast<char*>(at);
+    char* const end = p + bytes;
+    VEC zero = {};
+    std::memcpy(p, &zero, W);
+    for (char* q = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + W) & ~(W - 1));
+         q + W <= end; q += W) {
+        asm("" : "+v"(zero));
+        std::memcpy(__builtin_assume_aligned(q, W), &zero, W);
     }
-BENCH_STORES(BENCH_STORES16, , __m128i, _mm_setzero_si128, _mm_storeu_si128, _mm_store_si128)
-BENCH_STORES(BENCH_STORES32, __attribute__((target("avx2"))), __m256i, _mm256_setzero_si256,
-             _mm256_storeu_si256, _mm256_store_si256)
-BENCH_STORES(BENCH_STORES64, __attribute__((target("avx512f"))), __m512i, _mm512_setzero_si512,
-             _mm512_storeu_si512, _mm512_store_si512)
-#undef BENCH_STORES
+    std::memcpy(end - W, &zero, W);
+}
+void BENCH_STORES16(void* at, size_t bytes) {
+    BENCH_STORESOF<16>(at, bytes);
+}
+__attribute__((target("avx2"))) void BENCH_STORES32(void* at, size_t bytes) {
+    BENCH_STORESOF<32>(at, bytes);
+}
+__attribute__((target("avx512f"))) void BENCH_STORES64(void* at, size_t bytes) {
+    BENCH_STORESOF<64>(at, bytes);
+}
 #endif
 
 struct BENCH_FILLWAY {
