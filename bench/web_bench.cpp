@@ -1,5 +1,5 @@
 // The web benchmark's program: the frame step at the frame benchmark's poses and a fill of
-// the frame's buffers, timed in turn, for bench/web_bench.js to run in node.
+// the frame's buffers, timed in turn, for bench/web_bench.js to run in node and Chromium.
 #include "app/events.h"
 #include "bench/textures.h"
 #include "render/depth.h"
@@ -60,6 +60,12 @@ double WEB_MEDIAN(std::vector<double> samples) {
     return *middle;
 }
 
+double WEB_MEAN(const std::vector<double>& samples) {
+    double sum = 0;
+    for (const double s : samples) sum += s;
+    return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
+}
+
 } // namespace
 
 // The world and the synthetic textures, without SDL's video: the frame steps draw into
@@ -109,12 +115,13 @@ EMSCRIPTEN_KEEPALIVE void WEB_CLEAR() {
     }
 }
 
-// The medians, in microseconds, of the frame steps and of the fills kept at the pose.
-EMSCRIPTEN_KEEPALIVE double WEB_FRAMEUS(int pose) {
-    return 1e3 * WEB_MEDIAN(WEB_FRAMES[pose]);
+// The medians, in microseconds, of the frame steps and of the fills kept at the pose; with
+// mean set, their means, for a browser whose clock is too coarse for a median of one fill.
+EMSCRIPTEN_KEEPALIVE double WEB_FRAMEUS(int pose, bool mean) {
+    return 1e3 * (mean ? WEB_MEAN(WEB_FRAMES[pose]) : WEB_MEDIAN(WEB_FRAMES[pose]));
 }
-EMSCRIPTEN_KEEPALIVE double WEB_FILLUS(int pose) {
-    return 1e3 * WEB_MEDIAN(WEB_FILLS[pose]);
+EMSCRIPTEN_KEEPALIVE double WEB_FILLUS(int pose, bool mean) {
+    return 1e3 * (mean ? WEB_MEAN(WEB_FILLS[pose]) : WEB_MEDIAN(WEB_FILLS[pose]));
 }
 
 // A hash of every pixel, every depth and the largest distance of frames frame steps from
