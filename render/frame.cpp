@@ -82,8 +82,7 @@ SIMD_LEVEL SIMD_NAMED(const char* name) {
 
 SIMD_KERNELS SIMD_AT(SIMD_LEVEL l) {
     assert(l >= 0 && l < SIMD_LEVELS);
-    return SIMD_KERNELS{RC_MARCHES[l], ZB_DEPTHS[l], COL_PLANS[l], COL_FLATFILLS[l],
-                        COL_TILERS[l]};
+    return SIMD_KERNELS{RC_MARCHES[l], ZB_DEPTHS[l], COL_PLANS[l], COL_FLATFILLS[l], COL_TILERS[l]};
 }
 
 void DRAW_WITH(const SIMD_KERNELS& k) {

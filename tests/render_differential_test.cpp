@@ -224,21 +224,29 @@ std::string PLANS_DIFFER(const REF_FRAME& f) {
     return "";
 }
 
-// Level l's own kernel of family f (0 march, 1 depth, 2 plan, 3 flat fills, 4 tiles) in
-// kernels k, the others left as they are; false, leaving k, where that kernel is the level
-// below's.
+// Puts level l's kernel of family f (0 march, 1 depth, 2 plan, 3 flat fills, 4 tiles) into
+// kernels k, the others left as they are. Returns false where that kernel is the level
+// below's, so that only a level's own kernels are tried alone.
+template <typename FN> bool SWAP_ONE(FN& into, FN own, FN below, int l) {
+    into = own;
+    return l == 0 || own != below;
+}
+
 bool SWAP_KERNEL(SIMD_KERNELS& k, int l, int f) {
     const SIMD_KERNELS own = SIMD_AT(static_cast<SIMD_LEVEL>(l));
     const SIMD_KERNELS below = SIMD_AT(static_cast<SIMD_LEVEL>(l > 0 ? l - 1 : 0));
-    bool differs = l == 0;
     switch (f) {
-    case 0: differs |= own.march != below.march, k.march = own.march; break;
-    case 1: differs |= own.depth != below.depth, k.depth = own.depth; break;
-    case 2: differs |= own.plan != below.plan, k.plan = own.plan; break;
-    case 3: differs |= own.flats != below.flats, k.flats = own.flats; break;
-    default: differs |= own.tile != below.tile, k.tile = own.tile; break;
+    case 0:
+        return SWAP_ONE(k.march, own.march, below.march, l);
+    case 1:
+        return SWAP_ONE(k.depth, own.depth, below.depth, l);
+    case 2:
+        return SWAP_ONE(k.plan, own.plan, below.plan, l);
+    case 3:
+        return SWAP_ONE(k.flats, own.flats, below.flats, l);
+    default:
+        return SWAP_ONE(k.tile, own.tile, below.tile, l);
     }
-    return differs;
 }
 constexpr const char* FAMILIES[] = {"march", "depth", "plan", "flat fills", "tiles"};
 
