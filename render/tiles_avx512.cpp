@@ -339,28 +339,40 @@ COL_AVX512 void COL_VOIDTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUND
     for (int k = 0; k < 16; ++k) span[k].texPos = own[k].texPos;
 }
 
+// Whether the walls of a tile of bounds b are too far for quads and octets alike: every
+// way of drawing a tile draws the same pixels, so this only has to agree with COL_ONETILE
+// most of the time, and saves its divisions.
+COL_AVX512 inline bool COL_FAR(const COL_BOUNDS& b) {
+    return b.minH != 0 && b.maxStep > 7.0f;
+}
+
 } // namespace
 
-// Tile by tile, each with the next where the two pair; each tile's block length for quads
-// is worked out once.
+// Tile by tile, each with the next where the two pair. A run of tiles whose walls are far
+// goes to the AVX2 tile in one call, as a call per tile costs such a tile's few rows more
+// than the AVX2 level pays.
 COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b,
                                 int count) {
     SIMD_RAN(COL_TILERUNS, SIMD_AVX512);
-    int rows = count > 0 ? COL_QUADROWS(b[0]) : 0;
     for (int t = 0; t < count;) {
-        const int next = t + 1 < count ? COL_QUADROWS(b[t + 1]) : 0;
+        if (COL_FAR(b[t])) {
+            int far = t + 1;
+            while (far < count && COL_FAR(b[far])) ++far;
+            COL_TILE_AVX2(s, c0 + 16 * t, span + 16 * t, b + t, far - t);
+            t = far;
+            continue;
+        }
+        const int rows = COL_QUADROWS(b[t]);
+        const int next = t + 1 < count && !COL_FAR(b[t + 1]) ? COL_QUADROWS(b[t + 1]) : 0;
         if (t + 1 < count && COL_PAIRS(b[t], b[t + 1], rows, next)) {
             COL_QUADPAIR(s, c0 + 16 * t, span + 16 * t, b[t], b[t + 1], rows, next);
             t += 2;
-            rows = t < count ? COL_QUADROWS(b[t]) : 0;
         } else if (b[t].minH == 0) {
             COL_VOIDTILE(s, c0 + 16 * t, span + 16 * t, b[t]);
             t += 1;
-            rows = next;
         } else {
             COL_ONETILE(s, c0 + 16 * t, span + 16 * t, b[t], rows);
             t += 1;
-            rows = next;
         }
     }
 }
