@@ -352,8 +352,9 @@ void BM_SWEEP(benchmark::State& state, float d) {
 // Reports per level its median frame (<level>_us) and that over the fill's median
 // (<level>_fill); and for each level above the portable one, per kernel, the median over
 // iterations of its time over the portable kernel's in the same iteration (<level>_rays,
-// _depth, _plan, _flats, _walls: below 1 is faster) and over the level below's
-// (<level>_below_<kernel>), and the same for the whole frame (<level>_frame).
+// _depth, _plan, _flats, _walls: below 1 is faster) and, where the level has a kernel of its
+// own, over the level below's (<level>_below_<kernel>; a kernel kept from below would only
+// measure the noise), and the same for the whole frame (<level>_frame, <level>_below_frame).
 void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
     BENCH_POSE(x, y, turning);
     const SIMD_LEVEL used = SIMD_USED;
@@ -397,9 +398,14 @@ void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
         const double median = BENCH_PERCENTILE(frames[l], 50);
         state.counters[name + "_us"] = 1e6 * median;
         state.counters[name + "_fill"] = fill > 0 ? median / fill : 0;
-        for (int p = 0; l > 0 && p < parts; ++p) {
+        if (l == 0) continue;
+        const SIMD_KERNELS k = SIMD_AT(static_cast<SIMD_LEVEL>(l));
+        const SIMD_KERNELS b = SIMD_AT(static_cast<SIMD_LEVEL>(l - 1));
+        const bool own[BENCH_KERNELS] = {k.march != b.march, k.depth != b.depth,
+                                         k.plan != b.plan, k.flats != b.flats, k.tile != b.tile};
+        for (int p = 0; p < parts; ++p) {
             state.counters[name + "_" + names[p]] = BENCH_PERCENTILE(portable[l][p], 50);
-            if (l > 1) {
+            if (p == BENCH_KERNELS || own[p]) {
                 state.counters[name + "_below_" + names[p]] = BENCH_PERCENTILE(below[l][p], 50);
             }
         }

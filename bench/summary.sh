@@ -193,7 +193,7 @@ fi
 if [ "${#worst[@]}" -gt 0 ]; then
     echo
     echo "A level's kernel is at most 1.02 of the level below's at every pose:"
-    for level in "${levels_names[@]:2}"; do
+    for level in "${levels_names[@]:1}"; do
         [ -n "${worst[$level]:-}" ] || continue
         awk -v n="$level" -v r="${worst[$level]}" -v at="${worst_at[$level]}" 'BEGIN {
             printf "  %s: %s, its slowest %.2f of the level below (%s)\n",

@@ -35,7 +35,7 @@ bench() {
         avx2_rays=0.5 avx2_depth=0.51 avx2_plan=0.34 avx2_flats=1.2 avx2_walls=0.54 avx2_frame=0.6
     bench BM_LEVELS/wall_cell portable_fill=6.14 portable_us=33.5 avx2_fill=4.64 avx2_us=25.3 \
         avx2_rays=0.57 avx2_depth=0.5 avx2_plan=0.36 avx2_flats=1.25 avx2_walls=0.61 \
-        avx2_frame=0.64 avx512_fill=4.12 avx512_us=22.5 avx512_rays=0.57 avx512_depth=0.49 \
+        avx2_frame=0.64 avx2_below_rays=0.57 avx2_below_walls=0.61 avx512_fill=4.12 avx512_us=22.5 avx512_rays=0.57 avx512_depth=0.49 \
         avx512_plan=0.24 avx512_flats=0.54 avx512_walls=0.42 avx512_frame=0.44 \
         avx512_below_rays=0.99 avx512_below_depth=0.98 avx512_below_plan=0.65 \
         avx512_below_flats=0.44 avx512_below_walls=1.061 avx512_below_frame=0.68
@@ -108,5 +108,7 @@ grep -qx 'processor: AMD EPYC, family 26 model 2, AVX2 and AVX-512, drawn at the
     "$out" || fail "the processor is not named"
 grep -qx 'fill: the fill is 64-byte stores, fastest of memset 4.3 us, 64-byte stores 3.1 us' \
     "$out" || fail "the fill is not named"
+grep -qx '  avx2: met, its slowest 0.61 of the level below (the walls at the wall cell)' \
+    "$out" || fail "no verdict for the AVX2 level"
 grep -qx '  avx512: missed, its slowest 1.06 of the level below (the walls at the wall cell)' \
     "$out" || fail "no verdict for the AVX-512 level"
