@@ -401,8 +401,8 @@ void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
         if (l == 0) continue;
         const SIMD_KERNELS k = SIMD_AT(static_cast<SIMD_LEVEL>(l));
         const SIMD_KERNELS b = SIMD_AT(static_cast<SIMD_LEVEL>(l - 1));
-        const bool own[BENCH_KERNELS] = {k.march != b.march, k.depth != b.depth,
-                                         k.plan != b.plan, k.flats != b.flats, k.tile != b.tile};
+        const bool own[BENCH_KERNELS] = {k.march != b.march, k.depth != b.depth, k.plan != b.plan,
+                                         k.flats != b.flats, k.tile != b.tile};
         for (int p = 0; p < parts; ++p) {
             state.counters[name + "_" + names[p]] = BENCH_PERCENTILE(portable[l][p], 50);
             if (p == BENCH_KERNELS || own[p]) {
