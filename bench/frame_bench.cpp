@@ -591,7 +591,7 @@ void BENCH_PRINT(std::ostream& out, std::string line) {
 // The console table, at most BENCH_LINE characters a line: each benchmark's short name
 // (no "BM_", "/manual_time" or "/iterations:N"), its times and iterations, then its
 // counters; counters that do not fit on that line go on below it, one line for each
-// group of names with the same prefix (a drawing variant's). The library's context comes
+// group of names with the same prefix (a vector level's). The library's context comes
 // first, one line each, with its warnings in plain words.
 class BENCH_REPORTER : public benchmark::BenchmarkReporter {
   public:

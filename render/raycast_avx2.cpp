@@ -17,7 +17,7 @@ namespace {
 
 // The functions here are compiled for AVX2 one by one, so that nothing inline from a shared
 // header is compiled for it (and picked by the linker for every processor); they run only
-// where the processor has AVX2 (COL_VARIANTS).
+// where the processor has AVX2 (the march table, RC_MARCHES).
 #define RC_AVX2 __attribute__((target("avx2")))
 
 // Eight rays in flight, lane l for column c0 + l.

@@ -1,6 +1,6 @@
 // Tiles: sixteen adjacent columns of the frame drawn together from their plans, one
-// function per variant (portable vectors here, AVX2 and AVX-512 in files of their own), and
-// the helpers the variants share.
+// function per vector level (portable vectors here, AVX2 and AVX-512 in files of their own),
+// and the helpers the levels share.
 #pragma once
 
 #include "render/plan.h"
