@@ -20,21 +20,6 @@ namespace {
 // where the processor has AVX2 (the march table, RC_MARCHES).
 #define RC_AVX2 __attribute__((target("avx2")))
 
-// Eight rays in flight, lane l for column c0 + l.
-struct RC_EIGHT {
-    __m256 rayDirX, rayDirY;
-    __m256 sideDistX, sideDistY;
-    // The ray lengths between grid lines; zero once the lane's ray has met a wall.
-    __m256 stepLenX, stepLenY;
-    // Masks: all ones where the ray goes towards -x (resp. -y).
-    __m256i negX, negY;
-    // Each lane walks the index of its cell in its quadrant's plane of RC_CLEAR; the steps
-    // are zero once the lane's ray has met a wall, and its index is RC_CLEARPARK.
-    __m256i cell, cellStepX, cellStepY;
-    // Where (as that index) and across which axis each lane's ray met its wall.
-    __m256i hitCell, side;
-};
-
 // SQRT3 of eight lanes, by its operations in its order.
 [[gnu::always_inline]] inline RC_AVX2 __m256 RC_SQRT3X8(__m256 x) {
     const __m256 half = _mm256_mul_ps(_mm256_set1_ps(0.5f), x);
@@ -57,9 +42,8 @@ struct RC_EIGHT {
                            _mm256_and_si256(e.negY, _mm256_set1_epi32(RC_PLANE)));
 }
 
-// Aims the rays of the eight columns at cameraX[0 ... 7], the operations of RC_CAST in
-// its order: the directions (a zero component made 0.00001), the ray lengths between grid
-// lines and to the first grid lines, and each lane's first index in its quadrant's plane.
+} // namespace
+
 RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
@@ -109,6 +93,8 @@ RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     e.hitCell = _mm256_setzero_si256();
     e.side = _mm256_setzero_si256();
 }
+
+namespace {
 
 // What a step changes: the side distances and the cell index. The march keeps them in a
 // RC_CARRY of its own, in registers, and reads the rest from the group's RC_EIGHT.
@@ -227,8 +213,8 @@ template <int G> RC_AVX2 void RC_MARCH(RC_EIGHT* e) {
     }
 }
 
-// Where the eight rays of columns c0 ... c0 + 7 landed, into RC_RAYS: the wall cell, its
-// character and the perpendicular distance, at least 0.001, by the operations of RC_CAST.
+} // namespace
+
 // Each field's eight lanes go to its array as one store (c0 is a multiple of 8, so the
 // 32-bit fields' stores are aligned).
 RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
@@ -276,6 +262,8 @@ RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
     }
     std::memcpy(&RC_RAYS.hit[c0], &hits, sizeof hits);
 }
+
+namespace {
 
 // The groups of eight marched side by side: one leaves the chain of additions exposed, more
 // make more lanes wait on the slowest.
