@@ -1,10 +1,11 @@
 // Test tool: starts the viewer under SDL's dummy driver in a given folder, draws its first
 // frame and the frames after held keys, and writes each as a binary PPM for comparisons,
-// with the end points of each frame's rays on standard output.
+// with the end points of each frame's rays and its camera on standard output.
 #include "app/events.h"
 #include "app/shell.h"
 #include "render/rayends.h"
 #include "tests/harness.h"
+#include "world/camera.h"
 #include "world/step.h"
 
 #include <SDL.h>
@@ -23,7 +24,8 @@ int DUMP_USAGE() {
                  "  one the frame after KEY (left, right, up or down) was held FRAMES frames;\n"
                  "  relative OUT.ppm paths are taken from FOLDER. For each frame written,\n"
                  "  one line on stdout: 'rays OUT.ppm' and the x and y of each column's ray\n"
-                 "  end point, column 0 first\n");
+                 "  end point, column 0 first, then 'camera OUT.ppm' and the camera's x, y\n"
+                 "  and unit heading x, y\n");
     return 2;
 }
 
@@ -42,8 +44,8 @@ void DUMP_KEY(Uint8 type, SDLKey key) {
     SDL_PushEvent(&e);
 }
 
-// Writes the frame just drawn as a PPM at path, then its ray end points on stdout, each to
-// 9 significant digits, so that a float read back is the float written.
+// Writes the frame just drawn as a PPM at path, then its ray end points and its camera on
+// stdout, each to 9 significant digits, so that a float read back is the float written.
 bool DUMP_FRAME(const char* path) {
     if (!TEST_WRITEFRAME(path)) return false;
     float ends[2 * RC_COLUMNS];
@@ -53,7 +55,7 @@ bool DUMP_FRAME(const char* path) {
     }
     std::printf("rays %s", path);
     for (const float v : ends) std::printf(" %.9g", v);
-    std::printf("\n");
+    std::printf("\ncamera %s %.9g %.9g %.9g %.9g\n", path, CAM_X, CAM_Y, CAM_VX, CAM_VY);
     return std::fflush(stdout) == 0;
 }
 
