@@ -46,8 +46,10 @@ export function findBrowser(name) {
   );
 }
 
-// Starts the named browser with a profile in the folder profile and opens one page in it.
-export async function launch(name, profile) {
+// Starts the named browser with a profile in the folder profile and opens one page in it;
+// with scriptOff, a Firefox whose pages run no JavaScript (its driver cannot turn that off
+// for one page as Chromium's can).
+export async function launch(name, profile, { scriptOff = false } = {}) {
   const executablePath = findBrowser(name);
   const args = [];
   if (name === "chromium") {
@@ -70,6 +72,7 @@ export async function launch(name, profile) {
     args,
     protocolTimeout: PROTOCOL_TIMEOUT_MS,
     defaultViewport: { width: 1000, height: 1000 },
+    extraPrefsFirefox: scriptOff ? { "javascript.enabled": false } : {},
   });
   const pages = await browser.pages();
   const page = pages[0] ?? (await browser.newPage());

@@ -120,7 +120,14 @@ const RELEASES = [
     async () => {
       window.gcClock.key("keydown", 39, "ArrowRight");
       await window.gcClock.frames(4);
+      // A page without the browser's focus (headless Firefox's, whatever is clicked) fires
+      // no blur when the focus moves within it: the test then fires the one a visitor's
+      // browser would.
+      const canvas = document.getElementById("screen");
+      let blurred = false;
+      canvas.addEventListener("blur", () => (blurred = true), { once: true });
       document.getElementById("raymap-show").focus();
+      if (!blurred) canvas.dispatchEvent(new FocusEvent("blur"));
     },
   ],
   [

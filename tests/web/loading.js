@@ -5,6 +5,7 @@
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
+import { launch } from "./browsers.js";
 import { firstFrame, settledPage } from "./in_page.js";
 
 export const SITE = ["gridcaster.data", "gridcaster.js", "gridcaster.wasm", "index.html"];
@@ -81,23 +82,33 @@ export async function filePage(t, site) {
   if (viewer.length > 0 || page.painted) t.problem(`opened from a file the page still fetched ${viewer.join(", ")}`);
 }
 
-// With JavaScript off the page says that the viewer needs it.
+// With JavaScript off the page says that the viewer needs it: Chromium's page has it turned
+// off and on again, Firefox is started again with it off.
 export async function scriptOffPage(t) {
-  try {
+  const state = async (page) => {
+    await page.goto(t.url, { waitUntil: "load" });
+    return page.$eval("#state", (e) => e.innerText);
+  };
+  let said;
+  if (t.name === "chromium") {
     await t.page.setJavaScriptEnabled(false);
-  } catch (error) {
-    t.log(`with JavaScript off: not checked, this browser's driver cannot turn it off (${error.message.split("\n")[0]})`);
-    return;
+    try {
+      said = await state(t.page);
+    } finally {
+      await t.page.setJavaScriptEnabled(true);
+    }
+  } else {
+    const profile = fs.mkdtempSync(path.join(t.work, `${t.name}-noscript-`));
+    const driven = await launch(t.name, profile, { scriptOff: true });
+    try {
+      said = await state(driven.page);
+    } finally {
+      await driven.browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
   }
-  let state;
-  try {
-    await t.page.goto(t.url, { waitUntil: "load" });
-    state = await t.page.$eval("#state", (e) => e.innerText);
-  } finally {
-    await t.page.setJavaScriptEnabled(true);
-  }
-  t.log(`with JavaScript off the page says: ${state}`);
-  if (!state.includes("needs JavaScript")) t.problem(`with JavaScript off the page says: ${state}`);
+  t.log(`with JavaScript off the page says: ${said}`);
+  if (!said.includes("needs JavaScript")) t.problem(`with JavaScript off the page says: ${said}`);
 }
 
 // A browser whose page cannot compute SHA-256 (a page not served from a secure origin).
