@@ -1,5 +1,5 @@
-// What the web page reads of the viewer: exported functions that hand the page the last
-// frame's ray end points, the camera, the grid and the walls' average colours.
+// What the web page reads of the viewer (exported functions that hand it the last frame's
+// ray end points, the camera, the grid and the walls' average colours), and the frame's end.
 #include "app/page.h"
 
 #include "render/rayends.h"
@@ -17,6 +17,12 @@ float PAGE_CAM[4];
 uint32_t PAGE_COLOURS[SPR_LETTERS];
 
 } // namespace
+
+void PAGE_FRAMEEND() {
+    // clang-format off
+    EM_ASM({ if (typeof Module.onFrameEnd === "function") Module.onFrameEnd(); });
+    // clang-format on
+}
 
 extern "C" {
 
