@@ -2,7 +2,7 @@
 // frames the desktop build draws in-process, and the page must behave and speak plainly
 // wherever the viewer cannot run or its files are broken.
 //
-// Usage: node tests/web/browser_test.js BUILD-WEB FRAME-DUMP SOURCE-DIR
+// Usage: node tests/browser/browser_test.js BUILD-WEB FRAME-DUMP SOURCE-DIR
 //
 // Serves BUILD-WEB/site on 127.0.0.1 and drives each browser of GC_BROWSERS (default
 // "chromium firefox"; the programs from PATH, or GC_CHROMIUM and GC_FIREFOX) through the
@@ -39,7 +39,7 @@ const TRANSFER_GOAL = 800 * 1000;
 const say = (line) => console.log(`web_browser_test: ${line}`);
 
 function usage() {
-  console.error("usage: node tests/web/browser_test.js BUILD-WEB FRAME-DUMP SOURCE-DIR");
+  console.error("usage: node tests/browser/browser_test.js BUILD-WEB FRAME-DUMP SOURCE-DIR");
   process.exit(2);
 }
 
