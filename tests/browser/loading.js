@@ -8,7 +8,10 @@ import path from "node:path";
 import { launch } from "./browsers.js";
 import { firstFrame, settledPage } from "./in_page.js";
 
-export const SITE = ["gridcaster.data", "gridcaster.js", "gridcaster.wasm", "index.html"];
+// The page's own files: its markup, stylesheet, modules and the list of the site's files;
+// then the viewer's.
+const PAGE = ["index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js", "raymap.js", "site.json"];
+export const SITE = [...PAGE, "gridcaster.js", "gridcaster.wasm", "gridcaster.data"].sort();
 const SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000";
 
 // Browsers that cannot run the viewer, as far as the page can tell: what is missing, the
@@ -56,7 +59,7 @@ export async function refusedPages(t) {
     const sent = Object.keys(t.server.state.sent).sort();
     t.log(`without ${missing} the page says: ${page.state}`);
     if (page.state !== words) t.problem(`without ${missing} the page says: ${page.state}`);
-    const viewer = sent.filter((name) => name.startsWith("gridcaster."));
+    const viewer = sent.filter((name) => !PAGE.includes(name));
     if (page.painted || viewer.length > 0) {
       t.problem(`without ${missing} the page still fetched ${viewer.join(", ")}${page.painted ? " and painted the canvas" : ""}`);
     }
@@ -158,13 +161,13 @@ export async function brokenTexturePage(t, site) {
   const script = fs.readFileSync(path.join(site, "gridcaster.js"), "utf8");
   const start = Number(/"filename":"\/sprites\/wB.bmp","start":(\d+)/.exec(script)[1]);
   const data = Buffer.from(fs.readFileSync(path.join(site, "gridcaster.data")));
-  const page = fs.readFileSync(path.join(site, "index.html"), "latin1");
+  const list = fs.readFileSync(path.join(site, "site.json"), "latin1");
   const sum = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
   const oldSum = sum(data);
   data.write("XX", start, "latin1");
   const faults = {
     "gridcaster.data": data,
-    "index.html": Buffer.from(page.replace(oldSum, sum(data)), "latin1"),
+    "site.json": Buffer.from(list.replace(oldSum, sum(data)), "latin1"),
   };
   const got = await t.server.withFaults(faults, async () => {
     await t.openPage();
