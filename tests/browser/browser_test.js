@@ -28,6 +28,7 @@ import {
   scriptOffPage,
   SITE,
   siteContents,
+  stalledPages,
 } from "./loading.js";
 import { startServer } from "./server.js";
 import { buttonWalk, endedRun, keyWalk, mapHidden, STEPS } from "./walk.js";
@@ -108,6 +109,7 @@ async function checkBrowser(name, shared) {
 
     await refusedPages(t);
     await faultPages(t);
+    await stalledPages(t);
     siteContents(t, shared.site);
     await filePage(t, shared.site);
     await scriptOffPage(t);

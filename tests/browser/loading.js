@@ -7,6 +7,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { launch } from "./browsers.js";
 import { firstFrame, settledPage } from "./in_page.js";
+import { TRICKLE_PIECES } from "./server.js";
+import { STALL_MS } from "../../web/files.js";
 
 // The page's own files: its markup, stylesheet, modules and the list of the site's files;
 // then the viewer's.
@@ -128,6 +130,8 @@ const FAULTS = [
   ["a damaged .data", "gridcaster.data", "damaged", true, "gridcaster.data is damaged"],
   ["a missing .wasm", "gridcaster.wasm", "missing", true, "gridcaster.wasm is missing"],
   ["a damaged .wasm", "gridcaster.wasm", "damaged", true, "gridcaster.wasm is damaged"],
+  ["a web page for the .wasm", "gridcaster.wasm", "html", true, "the server sent a web page instead of gridcaster.wasm"],
+  ["a .wasm too long", "gridcaster.wasm", "long", true, "gridcaster.wasm is too long"],
   ["a damaged .wasm, no SHA-256", "gridcaster.wasm", "damaged", false, "gridcaster.wasm is damaged"],
   ["a missing .js", "gridcaster.js", "missing", true, "gridcaster.js is missing"],
   ["no answer for the .js", "gridcaster.js", "silent", true, "gridcaster.js could not be downloaded: the server does not answer"],
@@ -152,6 +156,47 @@ export async function faultPages(t) {
     }
     if (late > 1000) t.problem(`${what}: the message came ${late.toFixed(0)} ms after the file`);
     if (page.painted || page.log) t.problem(`${what}: the viewer still ran; its log: ${page.log}`);
+  }
+}
+
+// Servers that stop answering: (what, the file, how the server holds it back).
+const STALLS = [
+  ["no answer for the .js", "gridcaster.js", "stall"],
+  ["half the .data sent, then the connection held open", "gridcaster.data", "held"],
+  ["the .data trickled at 1 KB/s, then held", "gridcaster.data", "trickle"],
+];
+
+// Each of STALLS: one message naming the file and that the server stopped answering, once
+// the page's deadline for progress has passed; the trickle's progress shown as it comes.
+export async function stalledPages(t) {
+  const wait = STALL_MS + TRICKLE_PIECES * 1000 + 5000;
+  const list = JSON.parse(fs.readFileSync(path.join(t.site, "site.json"), "utf8")).files;
+  const total = Object.values(list).reduce((sum, file) => sum + file.size, 0);
+  for (const [what, name, fault] of STALLS) {
+    const page = await t.server.withFaults({ [name]: fault }, async () => {
+      await t.page.goto(t.url, { waitUntil: "domcontentloaded" });
+      return t.page.evaluate(settledPage, 0, wait);
+    });
+    const said = page.states.filter((s) => !s.text.startsWith("Loading"));
+    if (said.length !== 1) {
+      t.problem(`${what}: after ${wait} ms the page said ${said.length} things: ${said.map((s) => s.text).join(" | ") || page.state}`);
+      continue;
+    }
+    const { text } = said[0];
+    t.log(`${what}: the page says after ${(said[0].at / 1000).toFixed(1)} s: ${text}`);
+    if (!text.includes(name) || !text.includes("stopped answering")) t.problem(`${what}: the page says: ${text}`);
+    if (page.painted || page.log) t.problem(`${what}: the viewer still ran; its log: ${page.log}`);
+    if (fault === "trickle") {
+      // Every other file whole, and the pieces of this one that came.
+      const came = total - list[name].size + TRICKLE_PIECES * 1024;
+      const shown = page.states
+        .map((s) => /^Loading the viewer \.\.\. ([\d,]+) of ([\d,]+) bytes$/.exec(s.text))
+        .filter(Boolean)
+        .map((m) => `${m[1]} of ${m[2]}`);
+      const want = `${came.toLocaleString("en")} of ${total.toLocaleString("en")}`;
+      t.log(`${what}: the progress shown last before the message: ${shown.at(-1)} bytes`);
+      if (shown.at(-1) !== want) t.problem(`${what}: the progress shown last is ${shown.at(-1)} bytes, not ${want}`);
+    }
   }
 }
 
