@@ -19,4 +19,7 @@ export default [
     },
     {files: ["web/**/*.js", "tests/web/**/*.page.js"], languageOptions: {globals: globals.browser}},
     {files: ["tests/web/**/*.js", "eslint.config.js"], languageOptions: {globals: globals.node}},
+    // The browser test runs in node and sends some of its functions into the page.
+    {files: ["tests/browser/**/*.js"],
+     languageOptions: {globals: {...globals.node, ...globals.browser}}},
 ];
