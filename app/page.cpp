@@ -19,9 +19,9 @@ uint32_t PAGE_COLOURS[SPR_LETTERS];
 } // namespace
 
 void PAGE_FRAMEEND() {
-    // clang-format off
-    EM_ASM({ if (typeof Module.onFrameEnd === "function") Module.onFrameEnd(); });
-    // clang-format on
+    EM_ASM({
+        if (Module.onFrameEnd) Module.onFrameEnd();
+    });
 }
 
 extern "C" {

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The web page's code checked with Node.js, no browser: `web_node.sh lint` runs ESLint (from
-# npm ci's node_modules) over the page's modules, their tests and the browser test,
-# `web_node.sh unit` runs the page's unit tests with Node's own test runner.
+# npm ci's node_modules) over the page's modules and their tests (unit and browser),
+# `web_node.sh unit` runs the unit tests with Node's own test runner.
 set -euo pipefail
 cd "$SOURCE_DIR"
 if ! command -v node >/dev/null; then
@@ -15,8 +15,8 @@ lint)
              "(it runs npm ci)" >&2
         exit 1
     fi
-    node_modules/.bin/eslint --max-warnings 0 --no-error-on-unmatched-pattern \
-        web tests/web tests/browser eslint.config.js
+    # Every script of the repository that eslint.config.js does not set apart.
+    node_modules/.bin/eslint --max-warnings 0
     echo "web_node: the page's code is lint clean"
     ;;
 unit)

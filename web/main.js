@@ -13,7 +13,8 @@ const statusLine = document.getElementById("status");
 const say = words.createMessage(state);
 say(words.loading(0, 0), "progress");
 
-attachLayout(document, window, document.getElementById("view"), canvas, state);
+attachLayout(document, window, document.getElementById("view"),
+             document.getElementById("picture"), state);
 const keys = attachKeys(canvas, Array.from(document.querySelectorAll("#keys button")), window);
 const log = words.createLog(document);
 const stdout = words.createStdout({
