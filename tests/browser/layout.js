@@ -47,8 +47,15 @@ function unevenBlocks(shot, source, k, x0, y0) {
     return {uneven, first};
 }
 
-// The pixel ratios at which a screenshot's blocks are checked, in a window of 700 x 600.
-const BLOCK_RATIOS = [1, 2, 3, 1.5];
+// The windows (width, height, device pixel ratio) in which a screenshot's blocks are
+// checked: at a ratio of 3 a phone's, where the picture is 800 device pixels wide, a CSS
+// width of 266.67 px that a browser may lay out a hair short.
+const BLOCK_WINDOWS = [
+    [700, 600, 1],
+    [700, 600, 2],
+    [360, 740, 3],
+    [700, 600, 1.5],
+];
 
 export async function windowSize(t, width, height, ratio, mobile) {
     await t.page.setViewport({width, height, deviceScaleFactor: ratio, isMobile: mobile});
@@ -115,12 +122,12 @@ export async function scaleChecks(t) {
     await defaultWindow(t);
 }
 
-// On a running page with no key held: at each of BLOCK_RATIOS a screenshot of the window,
+// On a running page with no key held: in each of BLOCK_WINDOWS a screenshot of the window,
 // in which every pixel of the picture must be one whole block of k x k device pixels of its
 // colour, k the scale the page chose.
 export async function blockChecks(t) {
-    for (const ratio of BLOCK_RATIOS) {
-        await windowSize(t, 700, 600, ratio, false);
+    for (const [width, height, ratio] of BLOCK_WINDOWS) {
+        await windowSize(t, width, height, ratio, false);
         const {rect, pixels} = await t.page.evaluate(() => {
             scrollTo(0, 0);
             const canvas = document.getElementById("screen");
@@ -135,16 +142,23 @@ export async function blockChecks(t) {
         const shot = decodePng(Buffer.from(await t.page.screenshot({type: "png"})));
         const source = Buffer.from(pixels, "base64");
         const k = Math.round((rect[2] * ratio) / WIDTH);
-        // The browser may snap a box at a fraction of a device pixel either way: the picture's
-        // first device pixel is the nearest one below or above, whichever gives whole blocks.
-        const origins = [];
-        for (const x0 of new Set([Math.floor(rect[0] * ratio), Math.ceil(rect[0] * ratio)])) {
-            for (const y0 of new Set([Math.floor(rect[1] * ratio), Math.ceil(rect[1] * ratio)])) {
-                origins.push(unevenBlocks(shot, source, k, x0, y0));
-            }
+        // The browser may snap a box at a fraction of a pixel to a whole device pixel or a
+    // whole CSS pixel, either way: the picture's first device pixel is the one within a CSS
+    // pixel of its box's corner that gives the fewest uneven blocks.
+    const near = (v) => {
+        const at = [];
+        for (let d = Math.floor(v * ratio - ratio); d <= Math.ceil(v * ratio + ratio); ++d) at.push(d);
+        return at;
+    };
+    let best = null;
+    for (const x0 of near(rect[0])) {
+        for (const y0 of near(rect[1])) {
+            const got = unevenBlocks(shot, source, k, x0, y0);
+            if (best === null || got.uneven < best.uneven) best = got;
         }
-        const {uneven, first} = origins.reduce((a, b) => (b.uneven < a.uneven ? b : a));
-        const name = `at a pixel ratio of ${ratio}`;
+    }
+    const {uneven, first} = best;
+    const name = `at a pixel ratio of ${ratio}`;
         const cssSize = `${rect[2]} x ${rect[3]} CSS px at (${rect[0]}, ${rect[1]})`;
         if (uneven > 0) {
             t.problem(
