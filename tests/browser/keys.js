@@ -2,6 +2,7 @@
 // events, held keys let go in every way a key can be lost, and the on-screen keys touched
 // by a finger.
 import {installClock} from "./in_page.js";
+import {defaultWindow, windowSize} from "./layout.js";
 
 const FLOOD_EVENTS = 20000;
 const FLOOD_FIRST = 12000;
@@ -260,4 +261,49 @@ export async function touch(t) {
         `frames while a finger holds the on-screen right arrow: ${figure(byTouch.gaps)}; ` +
             `while the mouse does: ${figure(byMouse.gaps)}`,
     );
+    await slideOff(t);
+}
+
+// A finger on the on-screen right arrow that slides up off it, on a page made to scroll:
+// Chromium pans the page under the finger and cancels the pointer, and the key must be let
+// go while the finger is still down. (Headless Firefox pans nothing under a driven finger;
+// there the slide is reported, and the release on a cancelled pointer is the one RELEASES
+// dispatches.)
+async function slideOff(t) {
+    await windowSize(t, 700, 400, 1, false);
+    const [x, y] = await t.page.evaluate(() => {
+        const button = document.querySelector("#keys button[data-key=\"right\"]");
+        button.scrollIntoView({block: "center"});
+        window.gcScrolled = scrollY;
+        const b = button.getBoundingClientRect();
+        return [(b.left + b.right) / 2, (b.top + b.bottom) / 2];
+    });
+    await t.page.touchscreen.touchStart(x, y);
+    await t.page.evaluate(() => window.gcClock.frames(4));
+    for (let i = 1; i <= 10; ++i) await t.page.touchscreen.touchMove(x, y - 15 * i);
+    const got = await t.page.evaluate(async () => {
+        await window.gcClock.frames(2);
+        const after = window.gcClock.shot();
+        await window.gcClock.frames(4);
+        const button = document.querySelector("#keys button[data-key=\"right\"]");
+        return {
+            panned: scrollY - window.gcScrolled,
+            still: window.gcClock.same(after, window.gcClock.shot()),
+            held: button.classList.contains("held"),
+        };
+    });
+    await t.page.touchscreen.touchEnd();
+    await defaultWindow(t);
+    if (got.panned === 0 && t.name === "chromium") {
+        t.problem("a finger sliding up off the on-screen right arrow does not pan the page");
+    } else if (got.panned === 0) {
+        t.log("a finger sliding up off the on-screen right arrow: this browser pans nothing " +
+              "under a driven finger, so the release on its cancel is not seen here");
+    } else if (!got.still || got.held) {
+        t.problem(`a finger sliding up off the on-screen right arrow panned the page ${
+            got.panned} px and the key is still held`);
+    } else {
+        t.log(`a finger sliding up off the on-screen right arrow pans the page ${
+            got.panned} px, and the key is let go with the finger still down`);
+    }
 }
