@@ -218,29 +218,46 @@ export async function arrowsScroll(t, ended) {
         t.problem("while the viewer runs the down arrow scrolls the page");
 }
 
-// The mouse's wheel turned over the picture scrolls the page, while the viewer runs and
-// after the run has ended alike.
+// The mouse's wheel turned over the picture, and a finger dragged up over it, scroll the
+// page, while the viewer runs and after the run has ended alike. (Headless Firefox pans
+// nothing under a driven finger: there the drag is reported, not judged.)
 export async function wheelScrolls(t, ended) {
-    const scrolled = await scrolledBy(t, async () => {
-        const [x, y] = await t.page.evaluate(() => {
-            const b = document.getElementById("screen").getBoundingClientRect();
-            return [(b.left + b.right) / 2, (b.top + b.bottom) / 2];
-        });
-        await t.page.mouse.move(x, y);
-        await t.page.mouse.wheel({deltaY: 120});
+    const centre = () => t.page.evaluate(() => {
+        const b = document.getElementById("screen").getBoundingClientRect();
+        return [(b.left + b.right) / 2, (b.top + b.bottom) / 2];
     });
+    const ways = [
+        ["the wheel", async () => {
+             const [x, y] = await centre();
+             await t.page.mouse.move(x, y);
+             await t.page.mouse.wheel({deltaY: 120});
+         }],
+        ["a finger's drag", async () => {
+             const [x, y] = await centre();
+             await t.page.touchscreen.touchStart(x, y);
+             for (let i = 1; i <= 8; ++i) await t.page.touchscreen.touchMove(x, y - 15 * i);
+             await t.page.touchscreen.touchEnd();
+         }],
+    ];
     const when = ended ? "after the run" : "while the viewer runs";
-    if (scrolled === null) {
-        t.problem("the page does not scroll in a window of 700 x 400");
-        return;
+    for (const [way, action] of ways) {
+        const scrolled = await scrolledBy(t, action);
+        if (scrolled === null) {
+            t.problem("the page does not scroll in a window of 700 x 400");
+            return;
+        }
+        const judged = way === "the wheel" || t.name === "chromium";
+        const note = judged ? "" : " (this browser pans nothing under a driven finger)";
+        t.log(`${when} ${way} over the picture scrolls the page by ${scrolled} px${note}`);
+        if (scrolled === 0 && judged) {
+            t.problem(`${when} ${way} over the picture does not scroll the page`);
+        }
     }
-    t.log(`${when} the wheel over the picture scrolls the page by ${scrolled} px`);
-    if (scrolled === 0) t.problem(`${when} the wheel over the picture does not scroll the page`);
 }
 
 // While the viewer runs, Tab and Shift+Tab pressed on the picture move the focus off it.
 export async function tabLeaves(t) {
-    for (const [keys, name] of [[["Tab"], "Tab"], [["Shift", "Tab"], "Shift+Tab"], ]) {
+    for (const [keys, name] of [[["Tab"], "Tab"], [["Shift", "Tab"], "Shift+Tab"]]) {
         await t.page.evaluate(() => document.getElementById("screen").focus({preventScroll: true}));
         for (const key of keys)
             await t.page.keyboard.down(key);
