@@ -280,7 +280,8 @@ async function slideOff(t) {
     });
     await t.page.touchscreen.touchStart(x, y);
     await t.page.evaluate(() => window.gcClock.frames(4));
-    for (let i = 1; i <= 10; ++i) await t.page.touchscreen.touchMove(x, y - 15 * i);
+    for (let i = 1; i <= 10; ++i)
+        await t.page.touchscreen.touchMove(x, y - 15 * i);
     const got = await t.page.evaluate(async () => {
         await window.gcClock.frames(2);
         const after = window.gcClock.shot();

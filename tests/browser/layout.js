@@ -143,22 +143,23 @@ export async function blockChecks(t) {
         const source = Buffer.from(pixels, "base64");
         const k = Math.round((rect[2] * ratio) / WIDTH);
         // The browser may snap a box at a fraction of a pixel to a whole device pixel or a
-    // whole CSS pixel, either way: the picture's first device pixel is the one within a CSS
-    // pixel of its box's corner that gives the fewest uneven blocks.
-    const near = (v) => {
-        const at = [];
-        for (let d = Math.floor(v * ratio - ratio); d <= Math.ceil(v * ratio + ratio); ++d) at.push(d);
-        return at;
-    };
-    let best = null;
-    for (const x0 of near(rect[0])) {
-        for (const y0 of near(rect[1])) {
-            const got = unevenBlocks(shot, source, k, x0, y0);
-            if (best === null || got.uneven < best.uneven) best = got;
+        // whole CSS pixel, either way: the picture's first device pixel is the one within a CSS
+        // pixel of its box's corner that gives the fewest uneven blocks.
+        const near = (v) => {
+            const at = [];
+            for (let d = Math.floor(v * ratio - ratio); d <= Math.ceil(v * ratio + ratio); ++d)
+                at.push(d);
+            return at;
+        };
+        let best = null;
+        for (const x0 of near(rect[0])) {
+            for (const y0 of near(rect[1])) {
+                const got = unevenBlocks(shot, source, k, x0, y0);
+                if (best === null || got.uneven < best.uneven) best = got;
+            }
         }
-    }
-    const {uneven, first} = best;
-    const name = `at a pixel ratio of ${ratio}`;
+        const {uneven, first} = best;
+        const name = `at a pixel ratio of ${ratio}`;
         const cssSize = `${rect[2]} x ${rect[3]} CSS px at (${rect[0]}, ${rect[1]})`;
         if (uneven > 0) {
             t.problem(
@@ -227,17 +228,24 @@ export async function wheelScrolls(t, ended) {
         return [(b.left + b.right) / 2, (b.top + b.bottom) / 2];
     });
     const ways = [
-        ["the wheel", async () => {
-             const [x, y] = await centre();
-             await t.page.mouse.move(x, y);
-             await t.page.mouse.wheel({deltaY: 120});
-         }],
-        ["a finger's drag", async () => {
-             const [x, y] = await centre();
-             await t.page.touchscreen.touchStart(x, y);
-             for (let i = 1; i <= 8; ++i) await t.page.touchscreen.touchMove(x, y - 15 * i);
-             await t.page.touchscreen.touchEnd();
-         }],
+        [
+            "the wheel",
+            async () => {
+                const [x, y] = await centre();
+                await t.page.mouse.move(x, y);
+                await t.page.mouse.wheel({deltaY: 120});
+            }
+        ],
+        [
+            "a finger's drag",
+            async () => {
+                const [x, y] = await centre();
+                await t.page.touchscreen.touchStart(x, y);
+                for (let i = 1; i <= 8; ++i)
+                    await t.page.touchscreen.touchMove(x, y - 15 * i);
+                await t.page.touchscreen.touchEnd();
+            }
+        ],
     ];
     const when = ended ? "after the run" : "while the viewer runs";
     for (const [way, action] of ways) {
