@@ -62,10 +62,10 @@ async function loadTimes(t) {
     );
     const names = Object.keys(sent).sort();
     const total = names.reduce((sum, name) => sum + sent[name], 0);
+    const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
     t.log(
-        `transferred, gzipped: ${
-            names.map((n) => `${n} ${(sent[n] / 1000).toFixed(0)} KB`).join(", ")}; ` +
-            `${(total / 1000).toFixed(0)} KB in all (goal under ${TRANSFER_GOAL / 1000} KB)`,
+        `transferred, gzipped: ${names.map((n) => `${n} ${kb(sent[n])}`).join(", ")}; ` +
+            `${kb(total)} in all (goal under ${kb(TRANSFER_GOAL)})`,
     );
 }
 
@@ -138,8 +138,9 @@ async function main() {
     const names = (process.env.GC_BROWSERS ?? "chromium firefox").split(/\s+/).filter(Boolean);
     for (const name of names) {
         if (!(name in BROWSERS)) {
-            console.error(`web_browser_test: FAIL: GC_BROWSERS names ${name}; the browsers are ${
-                Object.keys(BROWSERS).join(", ")}`);
+            const known = Object.keys(BROWSERS).join(", ");
+            console.error(`web_browser_test: FAIL: GC_BROWSERS names ${name}; ` +
+                          `the browsers are ${known}`);
             process.exit(2);
         }
         try {

@@ -81,8 +81,8 @@ export async function flood(t) {
     let gap = Infinity;
     if (during.length > 1) gap = Math.max(...during.slice(1).map((x, i) => x - during[i]));
     t.log(
-        `${FLOOD_EVENTS} key events in ${(got.end - got.start).toFixed(0)} ms: ${
-            during.length - 1} frames, ` +
+        `${FLOOD_EVENTS} key events in ${(got.end - got.start).toFixed(0)} ms: ` +
+            `${during.length - 1} frames, ` +
             `the longest time without one ${gap.toFixed(0)} ms (at most ${FLOOD_GAP_MS}), ` +
             `at most ${got.most} events handed to the viewer in a frame`,
     );
@@ -93,8 +93,8 @@ export async function flood(t) {
         t.problem(`a flood of key events held the page ${gap.toFixed(0)} ms without a frame`);
     const full = got.log.split("\n").filter((line) => line.includes("queue full"));
     if (full.length > 0)
-        t.problem(`a flood of key events: the log has ${full.length} lines such as ${
-            JSON.stringify(full[0])}`);
+        t.problem(`a flood of key events: the log has ${full.length} lines such as ` +
+                  JSON.stringify(full[0]));
 }
 
 // Each: what is done to the right arrow, whether it is held first, and a page function of
@@ -301,10 +301,10 @@ async function slideOff(t) {
         t.log("a finger sliding up off the on-screen right arrow: this browser pans nothing " +
               "under a driven finger, so the release on its cancel is not seen here");
     } else if (!got.still || got.held) {
-        t.problem(`a finger sliding up off the on-screen right arrow panned the page ${
-            got.panned} px and the key is still held`);
+        t.problem("a finger sliding up off the on-screen right arrow panned the page " +
+                  `${got.panned} px and the key is still held`);
     } else {
-        t.log(`a finger sliding up off the on-screen right arrow pans the page ${
-            got.panned} px, and the key is let go with the finger still down`);
+        t.log(`a finger sliding up off the on-screen right arrow pans the page ${got.panned} ` +
+              "px, and the key is let go with the finger still down");
     }
 }

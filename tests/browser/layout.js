@@ -96,8 +96,9 @@ export async function scaleChecks(t) {
         const [left, top, right, bottom] = got.screen;
         const shown = [((right - left) * ratio) / WIDTH, ((bottom - top) * ratio) / HEIGHT];
         if (shown.some((s) => Math.abs(s - k) > 0.01)) {
-            t.problem(`${name}: the picture is drawn at ${
-                shown.map((s) => s.toFixed(3)).join(" x ")} device pixels per pixel, not ${k}`);
+            const drawn = shown.map((s) => s.toFixed(3)).join(" x ");
+            t.problem(`${name}: the picture is drawn at ${drawn} device pixels per pixel, ` +
+                      `not ${k}`);
         }
         const outside = ["screen", "keys", "state"].filter(
             (part) => got[part][0] < 0 || got[part][1] < 0 || got[part][2] > width + 0.01 ||
@@ -116,8 +117,8 @@ export async function scaleChecks(t) {
             t.problem(`${name}: the ray map is ${placed} the view, not ${mapPlace}`);
         if (got.rendering !== "pixelated")
             t.problem(`${name}: the picture's image-rendering is ${got.rendering}`);
-        t.log(`in a window of ${name} the picture shows at ${
-            shown[0].toPrecision(3)} device pixels per pixel, the ray map ${placed}`);
+        t.log(`in a window of ${name} the picture shows at ${shown[0].toPrecision(3)} ` +
+              `device pixels per pixel, the ray map ${placed}`);
     }
     await defaultWindow(t);
 }
@@ -162,15 +163,12 @@ export async function blockChecks(t) {
         const name = `at a pixel ratio of ${ratio}`;
         const cssSize = `${rect[2]} x ${rect[3]} CSS px at (${rect[0]}, ${rect[1]})`;
         if (uneven > 0) {
-            t.problem(
-                `${name}: ${uneven} of the picture's ${WIDTH * HEIGHT} pixels are not one whole ${
-                    k} x ${k} block of ` +
-                    `the screenshot (the first at column ${first[0]}, row ${
-                        first[1]}; the picture is ${cssSize})`,
-            );
+            t.problem(`${name}: ${uneven} of the picture's ${WIDTH * HEIGHT} pixels are not ` +
+                      `one whole ${k} x ${k} block of the screenshot (the first at column ` +
+                      `${first[0]}, row ${first[1]}; the picture is ${cssSize})`);
         } else {
-            t.log(`${name}: each of the picture's ${WIDTH * HEIGHT} pixels is one whole ${k} x ${
-                k} block of the screenshot`);
+            t.log(`${name}: each of the picture's ${WIDTH * HEIGHT} pixels is one whole ` +
+                  `${k} x ${k} block of the screenshot`);
         }
     }
     await defaultWindow(t);

@@ -64,8 +64,8 @@ export async function refusedPages(t) {
         if (page.state !== words) t.problem(`without ${missing} the page says: ${page.state}`);
         const viewer = sent.filter((name) => !PAGE.includes(name));
         if (page.painted || viewer.length > 0) {
-            t.problem(`without ${missing} the page still fetched ${viewer.join(", ")}${
-                page.painted ? " and painted the canvas" : ""}`);
+            const painted = page.painted ? " and painted the canvas" : "";
+            t.problem(`without ${missing} the page still fetched ${viewer.join(", ")}${painted}`);
         }
     }
 }
@@ -86,8 +86,8 @@ export async function filePage(t, site) {
     t.log(`opened from a file the page says: ${page.state}`);
     if (!first.includes("must be served over HTTP") || !first.includes(SERVE_COMMAND) ||
         page.state !== first) {
-        t.problem(`opened from a file the page first says ${JSON.stringify(first)} and then ${
-            JSON.stringify(page.state)}`);
+        t.problem(`opened from a file the page first says ${JSON.stringify(first)} ` +
+                  `and then ${JSON.stringify(page.state)}`);
     }
     const viewer = Object.keys(page.fetched).filter((name) => name.startsWith("gridcaster."));
     if (viewer.length > 0 || page.painted)
@@ -166,8 +166,8 @@ export async function faultPages(t) {
             {[name]: fault}, () => (digest ? load() : withScript(t, noDigest, load)));
         const said = page.states.filter((s) => !s.text.startsWith("Loading"));
         if (said.length !== 1) {
-            t.problem(`${what}: the page said ${said.length} things after loading: ${
-                said.map((s) => s.text).join(" | ")}`);
+            const texts = said.map((s) => s.text).join(" | ");
+            t.problem(`${what}: the page said ${said.length} things after loading: ${texts}`);
             continue;
         }
         const {text, at} = said[0];
@@ -204,8 +204,8 @@ export async function stalledPages(t) {
         });
         const said = page.states.filter((s) => !s.text.startsWith("Loading"));
         if (said.length !== 1) {
-            t.problem(`${what}: after ${wait} ms the page said ${said.length} things: ${
-                said.map((s) => s.text).join(" | ") || page.state}`);
+            const texts = said.map((s) => s.text).join(" | ") || page.state;
+            t.problem(`${what}: after ${wait} ms the page said ${said.length} things: ${texts}`);
             continue;
         }
         const {text} = said[0];
@@ -255,8 +255,8 @@ export async function brokenTexturePage(t, site) {
                 diagnostics: document.getElementById("diagnostics").innerText,
             }));
     });
-    t.log(`with wB.bmp damaged the log's summary reads ${JSON.stringify(got.summary)}, then: ${
-        got.diagnostics.trim()}`);
+    t.log(`with wB.bmp damaged the log's summary reads ${JSON.stringify(got.summary)}, ` +
+          `then: ${got.diagnostics.trim()}`);
     if (got.summary !== "25 of 26 textures loaded" || !got.folded || got.reports !== 25 ||
         !got.diagnostics.includes("sprites/wB.bmp")) {
         t.problem(`with wB.bmp damaged the log reads: ${JSON.stringify(got)}`);

@@ -48,8 +48,8 @@ export function compareFrame(t, name, screen, rgb) {
     if (differ > 0) {
         const file = path.join(t.work, `${t.name}-${name.replaceAll(" ", "-")}.ppm`);
         fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${WIDTH} ${HEIGHT}\n255\n`), got]));
-        t.problem(`${name}: ${differ} of ${WIDTH * HEIGHT} pixels differ (the browser's canvas: ${
-            file})`);
+        t.problem(`${name}: ${differ} of ${WIDTH * HEIGHT} pixels differ ` +
+                  `(the browser's canvas: ${file})`);
     } else {
         t.log(`${name}: the canvas equals the desktop frame in all ${WIDTH * HEIGHT} pixels`);
     }
@@ -74,18 +74,15 @@ function compareKept(t, name, shot, frame) {
     }
     if (differ.length > 0) {
         const c = differ[0];
-        t.problem(
-            `${name}: ${differ.length} of the map's ${
-                columns} rays end elsewhere than the desktop's, ` +
-                `the first in column ${c} at (${drawn[2 * c]}, ${drawn[2 * c + 1]}), not (${
-                    want[2 * c]}, ${want[2 * c + 1]})`,
-        );
+        const at = (xy) => `(${xy[2 * c]}, ${xy[2 * c + 1]})`;
+        t.problem(`${name}: ${differ.length} of the map's ${columns} rays end elsewhere than ` +
+                  `the desktop's, the first in column ${c} at ${at(drawn)}, not ${at(want)}`);
         return;
     }
     const camera = asFloats(shot.camera);
     if (camera.some((v, i) => v !== frame.camera[i])) {
-        t.problem(`${name}: the map kept the camera (${camera.join(", ")}), not the desktop's (${
-            frame.camera.join(", ")})`);
+        t.problem(`${name}: the map kept the camera (${camera.join(", ")}), ` +
+                  `not the desktop's (${frame.camera.join(", ")})`);
         return;
     }
     t.log(`${name}: the map kept the desktop's ${columns} ray ends and its camera`);
@@ -218,14 +215,14 @@ export function endedRun(t, ended) {
     t.log(`after Escape the page says: ${ended.state}`);
     const log = ended.log.split("\n").filter((line) => line !== "");
     if (log.join("\n") !== t.desktop.reports.join("\n")) {
-        t.problem(`the page's log differs from the desktop's report lines:\n  ${
-            log.slice(0, 40).join("\n  ")}`);
+        t.problem("the page's log differs from the desktop's report lines:\n  " +
+                  log.slice(0, 40).join("\n  "));
     }
     const count = t.desktop.reports.length;
     t.log(`the log reads ${JSON.stringify(ended.summary)}, folded: ${ended.folded}`);
     if (ended.summary !== `${count} textures loaded` || !ended.folded) {
-        t.problem(`the log's summary reads ${JSON.stringify(ended.summary)}${
-            ended.folded ? "" : ", unfolded"}`);
+        const unfolded = ended.folded ? "" : ", unfolded";
+        t.problem(`the log's summary reads ${JSON.stringify(ended.summary)}${unfolded}`);
     } else if (ended.diagnostics) {
         t.problem(`the page shows diagnostics: ${ended.diagnostics}`);
     }
