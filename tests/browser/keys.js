@@ -200,6 +200,37 @@ export async function releases(t) {
         else
             t.log(`${name}: the picture then stands still`);
     }
+    await bothHeld(t);
+}
+
+// The right arrow held on the keyboard and on its on-screen button: let go of one, the
+// picture still turns; let go of the other too, it stands still.
+async function bothHeld(t) {
+    const got = await t.page.evaluate(async () => {
+        const clock = window.gcClock;
+        const turning = async () => {
+            await clock.frames(2);
+            const before = clock.shot();
+            await clock.frames(3);
+            return !clock.same(before, clock.shot());
+        };
+        document.getElementById("screen").focus({preventScroll: true});
+        clock.key("keydown", 39, "ArrowRight");
+        clock.button("pointerdown", "right");
+        await clock.frames(2);
+        clock.button("pointerup", "right");
+        const afterButton = await turning();
+        clock.key("keyup", 39, "ArrowRight");
+        const afterBoth = await turning();
+        return {afterButton, afterBoth};
+    });
+    const name = "the right arrow held on the keyboard and on its on-screen button";
+    if (!got.afterButton)
+        t.problem(`${name}: the button let go stops the turn while the key is still held`);
+    else if (got.afterBoth)
+        t.problem(`${name}: both let go, the picture still turns`);
+    else
+        t.log(`${name}: it turns until both let go`);
 }
 
 // The on-screen keys as a finger meets them: the buttons let the browser pan and zoom but
