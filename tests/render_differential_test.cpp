@@ -5,6 +5,7 @@
 #include "render/frame.h"
 #include "render/raycast.h"
 #include "render/reference.h"
+#include "render/trace.h"
 #include "tests/harness.h"
 #include "textures/bank.h"
 #include "world/camera.h"
@@ -410,6 +411,100 @@ TEST_F(PerfDifferential, SteppedFramesMatch) {
         ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
         ASSERT_EQ(DIFFER(*ref), "");
     }
+}
+
+// The trace of every column of every pose against each variant's frame: the trace's hit,
+// cell, side and distances equal the variant's ray records bit for bit, and its drawing
+// figures the plan the variant made of that ray (rows, texture column, first texture row,
+// step) and the column's depth entry.
+TEST_F(PerfDifferential, TraceRepeatsEveryVariantsRaysAndPlans) {
+    auto ref = std::make_unique<REF_FRAME>();
+    static COL_SPAN spans[COL_WIDTH];
+    static RC_TRACE traces[COL_WIDTH];
+    std::mt19937 rng(17);
+    FILL_BANK(2, rng);
+    for (const POSE& pose : POSES()) {
+        SCOPED_TRACE(DESCRIBE(pose));
+        PLACE(pose);
+        REF_FRAMEOF(*ref);
+        for (int c = 0; c < COL_WIDTH; ++c) ASSERT_TRUE(RC_TRACECOLUMN(c, traces[c])) << c;
+        for (int k = 0; k < COL_KINDS; ++k) {
+            const COL_VARIANT& v = COL_VARIANTS[k];
+            if (!v.runs) continue;
+            SCOPED_TRACE(v.name);
+            COL_USE(static_cast<COL_KIND>(k));
+            DRAW_RC();
+            COL_USE(saved_pick);
+            const bool fast = v.tile != nullptr;
+            // The drawing moves the plans' texPos on past their rows: planned afresh.
+            if (fast) v.plan(RC_RAYS, CAM_X, CAM_Y, spans);
+            for (int c = 0; c < COL_WIDTH; ++c) {
+                const RC_TRACE& t = traces[c];
+                const RC_RAY ray = fast ? RC_RAYOF(RC_RAYS, c) : ref->ray[c];
+                const RC_RAY traced{static_cast<uint8_t>(t.hit),
+                                    static_cast<int8_t>(t.mapX),
+                                    static_cast<int8_t>(t.mapY),
+                                    t.side,
+                                    t.perpDist,
+                                    t.rayDirX,
+                                    t.rayDirY};
+                RC_RAYARRAYS one;
+                one.hit[0] = ray.hit, one.mapX[0] = ray.mapX, one.mapY[0] = ray.mapY;
+                one.side[0] = ray.side, one.perpDist[0] = ray.perpDist;
+                one.rayDirX[0] = ray.rayDirX, one.rayDirY[0] = ray.rayDirY;
+                ASSERT_TRUE(TEST_SAMERAY(one, 0, traced)) << "ray of column " << c;
+                ASSERT_EQ(t.steps[t.count - 1].cell, t.hit) << c;
+                if (!fast) {
+                    COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X,
+                             CAM_Y, spans[c]);
+                }
+                const COL_SPAN& s = spans[c];
+                const uint32_t* texel =
+                    t.hit == '[' ? nullptr : SPR_WT[t.darkened][t.hit - 'A'].PIX[t.texX];
+                ASSERT_EQ(s.ceilEnd, t.ceilEnd) << c;
+                ASSERT_EQ(s.wallEnd, t.wallEnd) << c;
+                ASSERT_EQ(s.texel, texel) << c;
+                ASSERT_EQ(s.H, t.H) << c;
+                ASSERT_EQ(std::bit_cast<uint32_t>(s.texPos), std::bit_cast<uint32_t>(t.texPos))
+                    << c;
+                ASSERT_EQ(std::bit_cast<uint32_t>(s.step), std::bit_cast<uint32_t>(t.step)) << c;
+                ASSERT_EQ(ZBUFFER[c][COL_HEIGHT], t.depth) << c;
+            }
+        }
+    }
+}
+
+// The first frame's centre column, step by step: from the camera's cell [1][1] through the
+// open [2][1] into the void block at [3][1], both steps across x grid lines, met at 1.5.
+TEST_F(PerfDifferential, TraceOfTheFirstFramesCentre) {
+    CAM_PLACE(1.5f, 1.5f, 0);
+    RC_TRACE t;
+    CAM_PLX = CAM_PLY = 0;
+    EXPECT_FALSE(RC_TRACECOLUMN(200, t)) << "before any frame";
+    DRAW_RC();
+    EXPECT_FALSE(RC_TRACECOLUMN(-1, t));
+    EXPECT_FALSE(RC_TRACECOLUMN(COL_WIDTH, t));
+    ASSERT_TRUE(RC_TRACECOLUMN(200, t));
+    EXPECT_EQ(t.mapX0, 1);
+    EXPECT_EQ(t.mapY0, 1);
+    EXPECT_EQ(t.stepX, 1);
+    EXPECT_EQ(t.stepY, -1);
+    ASSERT_EQ(t.count, 2);
+    const int cells[2][3] = {{2, 1, ' '}, {3, 1, '['}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(t.steps[i].side, 0);
+        EXPECT_EQ(t.steps[i].tie, 0);
+        EXPECT_EQ(t.steps[i].mapX, cells[i][0]);
+        EXPECT_EQ(t.steps[i].mapY, cells[i][1]);
+        EXPECT_EQ(t.steps[i].cell, cells[i][2]);
+    }
+    EXPECT_EQ(t.hit, '[');
+    EXPECT_EQ(t.side, 0);
+    EXPECT_EQ(t.perpDist, 1.5f);
+    EXPECT_EQ(t.clamped, 0);
+    EXPECT_EQ(t.depth, 150);
+    EXPECT_EQ(t.ceilEnd, COL_HORIZON + 1);
+    EXPECT_EQ(t.wallEnd, COL_HORIZON + 1);
 }
 
 } // namespace
