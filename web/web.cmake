@@ -22,12 +22,12 @@ set(GC_WEB_SIMD -msimd128)
 
 # gc_web_program(TARGET MAIN SIMD): a program of the viewer's code for the web, TARGET.js and
 # TARGET.wasm in the build folder, from the core's sources, the web's own (texture decoding
-# without SDL, a terminal that is never there) and MAIN, the source with main(); compiled
-# with WebAssembly SIMD if SIMD is ON. The link is the viewer's as far as the frame step is
-# concerned, so that the benchmark times the code the page runs.
+# without SDL, a terminal that is never there, the page's pause of the loop) and MAIN, the
+# source with main(); compiled with WebAssembly SIMD if SIMD is ON. The link is the viewer's
+# as far as the frame step is concerned, so that the benchmark times the code the page runs.
 function(gc_web_program target main simd)
     add_executable(${target} ${GC_CORE_SOURCES} textures/texture_web.cpp app/terminal_web.cpp
-        ${main})
+        app/pause_web.cpp ${main})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_include_directories(${target} SYSTEM PRIVATE ${GC_STB_DIR})
     # Emscripten's own SDL 1.2, in JavaScript, drawing into the page's canvas.
