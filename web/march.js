@@ -5,54 +5,55 @@
 
 // The colours, named in the map's legend.
 export const COLOURS = {
-  xCrossing: "#ff9d2e", // orange: a crossing of an x grid line (x whole, a vertical line)
-  yCrossing: "#40d0ff", // cyan: a crossing of a y grid line (y whole, a horizontal line)
-  ray: "#ffffff",
-  wall: "#ff40d0", // magenta outline of the wall cell, the face struck drawn thick
-  plane: "#80ff40", // green: the camera plane, where the screen's columns start
-  otherRays: "rgba(255, 220, 0, 0.12)", // the frame's other rays, dimmed
+    xCrossing: "#ff9d2e", // orange: a crossing of an x grid line (x whole, a vertical line)
+    yCrossing: "#40d0ff", // cyan: a crossing of a y grid line (y whole, a horizontal line)
+    ray: "#ffffff",
+    wall: "#ff40d0", // magenta outline of the wall cell, the face struck drawn thick
+    plane: "#80ff40", // green: the camera plane, where the screen's columns start
+    otherRays: "rgba(255, 220, 0, 0.12)", // the frame's other rays, dimmed
 };
 
 // The fill of the visited cell of order i (1 first) of count: darker green first, lighter
 // later.
 export function cellColour(i, count) {
-  const light = count <= 1 ? 60 : 30 + Math.round((40 * (i - 1)) / (count - 1));
-  return "hsl(140, 60%, " + light + "%)";
+    const light = count <= 1 ? 60 : 30 + Math.round((40 * (i - 1)) / (count - 1));
+    return "hsl(140, 60%, " + light + "%)";
 }
 
 // Where the ray, from the camera along the ray direction, meets the grid line x = X (axis
 // "x") or y = Y (axis "y").
 function meet(t, axis, at) {
-  if (axis === "x") return {x: at, y: t.posY + ((at - t.posX) * t.rayDirY) / t.rayDirX};
-  return {x: t.posX + ((at - t.posY) * t.rayDirX) / t.rayDirY, y: at};
+    if (axis === "x") return {x: at, y: t.posY + ((at - t.posX) * t.rayDirY) / t.rayDirX};
+    return {x: t.posX + ((at - t.posY) * t.rayDirX) / t.rayDirY, y: at};
 }
 
 // The drawing of trace t, in cell units: its visited cells in order, its crossings (the grid
 // line's axis and the point where the ray crossed it), the wall cell, the face struck as a
 // segment, the camera plane as a segment, and the camera.
 export function marchDrawing(t) {
-  const count = t.steps.length;
-  const cells = t.steps.map((s, i) => ({x: s.mapX, y: s.mapY, order: i + 1,
-                                        colour: cellColour(i + 1, count)}));
-  const crossings = t.steps.map((s) => {
-    const axis = s.side === 0 ? "x" : "y";
-    // Entering a cell going +x crosses its west line (x = mapX), going −x its east line.
-    const at = axis === "x" ? s.mapX + (t.stepX < 0 ? 1 : 0) : s.mapY + (t.stepY < 0 ? 1 : 0);
-    return Object.assign({axis, colour: axis === "x" ? COLOURS.xCrossing : COLOURS.yCrossing},
-                         meet(t, axis, at));
-  });
-  let face;
-  if (t.side === 0) {
-    const x = t.mapX + (t.stepX < 0 ? 1 : 0);
-    face = {x1: x, y1: t.mapY, x2: x, y2: t.mapY + 1};
-  } else {
-    const y = t.mapY + (t.stepY < 0 ? 1 : 0);
-    face = {x1: t.mapX, y1: y, x2: t.mapX + 1, y2: y};
-  }
-  const plane = {x1: t.posX + t.dirX - t.planeX, y1: t.posY + t.dirY - t.planeY,
-                 x2: t.posX + t.dirX + t.planeX, y2: t.posY + t.dirY + t.planeY};
-  return {camera: {x: t.posX, y: t.posY}, cells, crossings, wall: {x: t.mapX, y: t.mapY},
-          face, plane};
+    const count = t.steps.length;
+    const cells = t.steps.map((s, i) => ({
+        x: s.mapX, y: s.mapY, order: i + 1, colour: cellColour(i + 1, count),
+    }));
+    const crossings = t.steps.map((s) => {
+        const axis = s.side === 0 ? "x" : "y";
+        // Entering a cell going +x crosses its west line (x = mapX), going −x its east line.
+        const at = axis === "x" ? s.mapX + (t.stepX < 0 ? 1 : 0) : s.mapY + (t.stepY < 0 ? 1 : 0);
+        return Object.assign({axis, colour: axis === "x" ? COLOURS.xCrossing : COLOURS.yCrossing},
+                                                  meet(t, axis, at));
+    });
+    let face;
+    if (t.side === 0) {
+        const x = t.mapX + (t.stepX < 0 ? 1 : 0);
+        face = {x1: x, y1: t.mapY, x2: x, y2: t.mapY + 1};
+    } else {
+        const y = t.mapY + (t.stepY < 0 ? 1 : 0);
+        face = {x1: t.mapX, y1: y, x2: t.mapX + 1, y2: y};
+    }
+    const plane = {x1: t.posX + t.dirX - t.planeX, y1: t.posY + t.dirY - t.planeY,
+                                  x2: t.posX + t.dirX + t.planeX, y2: t.posY + t.dirY + t.planeY};
+    return {camera: {x: t.posX, y: t.posY}, cells, crossings, wall: {x: t.mapX, y: t.mapY},
+                    face, plane};
 }
 
 // Draws drawing d on context at unit pixels per cell, its march up to step upTo (all of it
@@ -60,37 +61,37 @@ export function marchDrawing(t) {
 // as dots in their axis's colour, the wall and its face once the march has reached them, and
 // the camera plane.
 export function drawMarch(context, d, unit, upTo = d.cells.length) {
-  const shown = Math.max(0, Math.min(upTo, d.cells.length));
-  for (let i = 0; i < shown; ++i) {
-    const c = d.cells[i];
-    context.fillStyle = c.colour;
-    context.fillRect(c.x * unit, c.y * unit, unit, unit);
-  }
-  const line = (x1, y1, x2, y2, colour, width) => {
-    context.strokeStyle = colour;
-    context.lineWidth = width;
-    context.beginPath();
-    context.moveTo(x1 * unit, y1 * unit);
-    context.lineTo(x2 * unit, y2 * unit);
-    context.stroke();
-  };
-  const thin = Math.max(1, unit / 4);
-  line(d.plane.x1, d.plane.y1, d.plane.x2, d.plane.y2, COLOURS.plane, thin);
-  if (shown === d.cells.length && shown > 0) {
-    context.strokeStyle = COLOURS.wall;
-    context.lineWidth = thin;
-    context.strokeRect(d.wall.x * unit, d.wall.y * unit, unit, unit);
-    line(d.face.x1, d.face.y1, d.face.x2, d.face.y2, COLOURS.wall, Math.max(2, unit / 2));
-  }
-  if (shown > 0) {
-    const end = d.crossings[shown - 1];
-    line(d.camera.x, d.camera.y, end.x, end.y, COLOURS.ray, Math.max(1, unit / 6));
-  }
-  for (let i = 0; i < shown; ++i) {
-    const p = d.crossings[i];
-    context.fillStyle = p.colour;
-    context.beginPath();
-    context.arc(p.x * unit, p.y * unit, Math.max(1.5, unit / 3), 0, 2 * Math.PI);
-    context.fill();
-  }
+    const shown = Math.max(0, Math.min(upTo, d.cells.length));
+    for (let i = 0; i < shown; ++i) {
+        const c = d.cells[i];
+        context.fillStyle = c.colour;
+        context.fillRect(c.x * unit, c.y * unit, unit, unit);
+    }
+    const line = (x1, y1, x2, y2, colour, width) => {
+        context.strokeStyle = colour;
+        context.lineWidth = width;
+        context.beginPath();
+        context.moveTo(x1 * unit, y1 * unit);
+        context.lineTo(x2 * unit, y2 * unit);
+        context.stroke();
+    };
+    const thin = Math.max(1, unit / 4);
+    line(d.plane.x1, d.plane.y1, d.plane.x2, d.plane.y2, COLOURS.plane, thin);
+    if (shown === d.cells.length && shown > 0) {
+        context.strokeStyle = COLOURS.wall;
+        context.lineWidth = thin;
+        context.strokeRect(d.wall.x * unit, d.wall.y * unit, unit, unit);
+        line(d.face.x1, d.face.y1, d.face.x2, d.face.y2, COLOURS.wall, Math.max(2, unit / 2));
+    }
+    if (shown > 0) {
+        const end = d.crossings[shown - 1];
+        line(d.camera.x, d.camera.y, end.x, end.y, COLOURS.ray, Math.max(1, unit / 6));
+    }
+    for (let i = 0; i < shown; ++i) {
+        const p = d.crossings[i];
+        context.fillStyle = p.colour;
+        context.beginPath();
+        context.arc(p.x * unit, p.y * unit, Math.max(1.5, unit / 3), 0, 2 * Math.PI);
+        context.fill();
+    }
 }
