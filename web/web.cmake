@@ -69,7 +69,16 @@ add_custom_command(OUTPUT ${GC_SITE}/index.html
             -DSITE=${GC_SITE} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/page.cmake
     DEPENDS gridcaster ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
             ${CMAKE_CURRENT_SOURCE_DIR}/web/page.cmake)
-add_custom_target(gridcaster_page ALL DEPENDS ${GC_SITE}/index.html)
+# The page's modules for the explanation of one column, as they are.
+set(GC_PAGE_MODULES explainer.js panel.js explain.js march.js selection.js trace.js)
+set(GC_SITE_MODULES "")
+foreach(name ${GC_PAGE_MODULES})
+    add_custom_command(OUTPUT ${GC_SITE}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/${name} ${GC_SITE}/${name}
+        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/${name})
+    list(APPEND GC_SITE_MODULES ${GC_SITE}/${name})
+endforeach()
+add_custom_target(gridcaster_page ALL DEPENDS ${GC_SITE}/index.html ${GC_SITE_MODULES})
 
 # The web benchmark (`make bench-web`, not built by `make web`): the frame step for node,
 # once with SIMD as the viewer has it and once without, each a factory function of its own
