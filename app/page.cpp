@@ -1,6 +1,6 @@
-// What the web page reads of the viewer: exported functions that hand the page the last
-// frame's ray end points, the camera, the grid, the walls' average colours and the trace of
-// a screen column.
+// What the web page reads of the viewer (exported functions that hand it the last frame's
+// ray end points, the camera, the grid, the walls' average colours and the trace of a screen
+// column), and the frame's end.
 #include "app/page.h"
 
 #include "render/rayends.h"
@@ -40,6 +40,12 @@ std::string PAGE_FIELDLIST(const RC_TRACEFIELD* fields, int count) {
 }
 
 } // namespace
+
+void PAGE_FRAMEEND() {
+    // clang-format off
+    EM_ASM({ if (typeof Module.onFrameEnd === "function") Module.onFrameEnd(); });
+    // clang-format on
+}
 
 extern "C" {
 

@@ -1,6 +1,6 @@
-// What the web page reads of the viewer, for its map of the rays and its explanation of one:
-// the last frame's ray end points and camera, the grid, each wall letter's average colour,
-// and the trace of a screen column. Web build only.
+// What the web page reads of the viewer, for its map of the rays (the last frame's ray end
+// points and camera, the grid, each wall letter's average colour) and its explanation of one
+// (the trace of a screen column), and the frame's end.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,12 @@
 // Each returns a pointer into the viewer's memory, which the page reads through its typed
 // views of the heap; the data stays valid until the next frame step. Called by the page
 // between frames (while the frame loop pauses), never from the viewer's own code.
+// Tells the page that a frame has ended: called by the frame loop after the frame's pause
+// and before the status line and the next event poll. Calls the function the page set as
+// Module.onFrameEnd, if any; the page hands on the keys of the pause there and redraws its
+// map. Web build only.
+void PAGE_FRAMEEND();
+
 extern "C" {
 
 // The end points of the last frame's 400 rays, x then y per column, column 0 (the left edge

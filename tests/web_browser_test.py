@@ -50,7 +50,10 @@ LOADS = 5
 LOAD_GOAL_MS = 300
 TRANSFER_GOAL = 800 * 1000
 CDP_TIMEOUT = 120
-SITE = ("index.html", "gridcaster.js", "gridcaster.wasm", "gridcaster.data")
+# The page's own files: its markup, stylesheet, modules and the list of the site's files.
+PAGE = ("index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js",
+        "raymap.js", "site.json")
+SITE = PAGE + ("gridcaster.js", "gridcaster.wasm", "gridcaster.data")
 SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000"
 
 
@@ -449,7 +452,7 @@ def refused_pages(browser, server, url):
         print("web_browser_test: without %s the page says: %s" % (missing, page["state"]))
         if page["state"] != words:
             problems.append("without %s the page says: %s" % (missing, page["state"]))
-        if page["painted"] or sent != ["index.html"]:
+        if page["painted"] or [name for name in sent if name not in PAGE]:
             problems.append("without %s the page still fetched %s%s" % (
                 missing, ", ".join(sent), " and painted the canvas" if page["painted"] else ""))
     return problems
@@ -568,12 +571,12 @@ def broken_texture_page(browser, server, url, site):
         start = int(re.search(r'"filename":"/sprites/wB.bmp","start":(\d+)', f.read()).group(1))
     with open(os.path.join(site, "gridcaster.data"), "rb") as f:
         data = bytearray(f.read())
-    with open(os.path.join(site, "index.html"), "rb") as f:
-        page_bytes = f.read()
+    with open(os.path.join(site, "site.json"), "rb") as f:
+        list_bytes = f.read()
     old_sum = hashlib.sha256(data).hexdigest().encode()
     data[start:start + 2] = b"XX"
     with server.lock:
-        server.faults = {"gridcaster.data": bytes(data), "index.html": page_bytes.replace(
+        server.faults = {"gridcaster.data": bytes(data), "site.json": list_bytes.replace(
             old_sum, hashlib.sha256(data).hexdigest().encode())}
     try:
         open_page(browser, url)

@@ -18,8 +18,8 @@ const NONE = "No column is selected: click or tap the picture, or press , or . f
 
 // doc and win: the page's document and window. viewer() gives the viewer's Module once its
 // exports are there, else null. keys: the key queue, whose tap(init) hands a press to the
-// viewer now and its release at the next frame's end, and whose hold(paused, onPress) turns
-// the keys pressed on the picture while paused into calls of onPress(init). Returns
+// viewer now and its release at the next frame's end, and whose hold(onPress) turns the keys
+// pressed while paused into calls of onPress(init) (hold(null) ends that). Returns
 // frameEnded(), to be called after every frame once the map is drawn; pageKey(event), which
 // takes the page's own keys (true) before the key queue would hand them to the viewer;
 // end(), when the run has ended; and stats, the time the last frame's update took.
@@ -143,11 +143,12 @@ export function createExplainer(doc, win, viewer, keys) {
         stepping = false;
         stopPlay();
         module._PAGE_PAUSE(on ? 1 : 0);
-        keys.hold(on, (init) => {
+        // Paused, each arrow press is one frame with that key held.
+        keys.hold(on ? (init) => {
             if (stepping) return;
             keys.tap(init);
             step();
-        });
+        } : null);
         if (!on && drawing !== null) {
             shownUpTo = drawing.cells.length;
             paintMap();

@@ -1,0 +1,22 @@
+// The lint of the web page's code: ESLint's recommended rules and a few of our own, over the
+// page's modules (browser), the tests of its logic and this file (node).
+import js from "@eslint/js";
+import globals from "globals";
+
+export default [
+    {ignores: ["build*/**", "node_modules/**"]},
+    js.configs.recommended,
+    {
+        files: ["**/*.js"],
+        languageOptions: {ecmaVersion: 2022, sourceType: "module"},
+        rules: {
+            "eqeqeq": "error",
+            "no-var": "error",
+            "prefer-const": "error",
+            "no-implicit-globals": "error",
+            "no-unused-vars": ["error", {caughtErrors: "none"}],
+        },
+    },
+    {files: ["web/**/*.js", "tests/web/**/*.page.js"], languageOptions: {globals: globals.browser}},
+    {files: ["tests/web/**/*.js", "eslint.config.js"], languageOptions: {globals: globals.node}},
+];

@@ -1,0 +1,102 @@
+// The page's key queue without a browser: what the viewer is handed at each frame boundary
+// for the presses and releases of the keyboard and the on-screen buttons in between.
+import assert from "node:assert/strict";
+import {test} from "node:test";
+
+import {createKeyQueue} from "../../web/keys.js";
+
+const UP = {key: "ArrowUp", code: "ArrowUp", keyCode: 38, which: 38, location: 0};
+const LEFT = {key: "ArrowLeft", code: "ArrowLeft", keyCode: 37, which: 37, location: 0};
+const SHIFT_L = {key: "Shift", code: "ShiftLeft", keyCode: 16, which: 16, location: 1};
+const SHIFT_R = {key: "Shift", code: "ShiftRight", keyCode: 16, which: 16, location: 2};
+
+// A started queue and the events it handed, as "down ArrowUp" or "up ShiftRight".
+function queue() {
+    const handed = [];
+    const q = createKeyQueue((type, init) => {
+        handed.push((type === "keydown" ? "down " : "up ") + init.code);
+    });
+    q.start();
+    const frame = () => {
+        handed.length = 0;
+        q.frame();
+        return handed.slice();
+    };
+    return {q, frame};
+}
+
+test("each frame hands at most one press and one release per key, in the order of first change",
+     () => {
+    const {q, frame} = queue();
+    q.note("keyboard", true, UP);
+    q.note("keyboard", true, LEFT);
+    q.note("keyboard", false, UP);
+    q.note("keyboard", true, UP);
+    assert.deepEqual(frame(), ["down ArrowUp", "down ArrowLeft"]);
+    assert.deepEqual(frame(), []);
+    q.note("keyboard", false, LEFT);
+    q.note("keyboard", false, UP);
+    assert.deepEqual(frame(), ["up ArrowLeft", "up ArrowUp"]);
+});
+
+test("a tap within one frame is a press then a release; a held key's repeats are dropped", () => {
+    const {q, frame} = queue();
+    q.note("keyboard", true, UP);
+    q.note("keyboard", false, UP);
+    assert.deepEqual(frame(), ["down ArrowUp", "up ArrowUp"]);
+    q.note("keyboard", true, UP);
+    assert.deepEqual(frame(), ["down ArrowUp"]);
+    q.note("keyboard", true, UP);
+    q.note("keyboard", true, UP);
+    assert.deepEqual(frame(), []);
+    // Released and pressed again within one frame: up, then down again.
+    q.note("keyboard", false, UP);
+    q.note("keyboard", true, UP);
+    assert.deepEqual(frame(), ["up ArrowUp", "down ArrowUp"]);
+});
+
+test("the left and right Shift are two keys", () => {
+    const {q, frame} = queue();
+    q.note("keyboard", true, SHIFT_L);
+    q.note("keyboard", true, SHIFT_R);
+    q.note("keyboard", false, SHIFT_L);
+    assert.deepEqual(frame(), ["down ShiftLeft", "up ShiftLeft", "down ShiftRight"]);
+});
+
+test("a key held on the keyboard and on a button stays held until both release it", () => {
+    const {q, frame} = queue();
+    q.note("keyboard", true, UP);
+    q.note("button:up", true, UP);
+    assert.deepEqual(frame(), ["down ArrowUp"]);
+    q.note("button:up", false, UP);
+    assert.deepEqual(frame(), []);
+    q.note("button:up", true, UP);
+    q.note("keyboard", false, UP);
+    assert.deepEqual(frame(), []);
+    q.note("button:up", false, UP);
+    assert.deepEqual(frame(), ["up ArrowUp"]);
+});
+
+test("releasing all lets go of every source; the end hands nothing more", () => {
+    const {q, frame} = queue();
+    q.note("keyboard", true, UP);
+    q.note("button:up", true, UP);
+    q.note("button:left", true, LEFT);
+    frame();
+    q.releaseAll();
+    assert.deepEqual(frame(), ["up ArrowUp", "up ArrowLeft"]);
+    q.note("keyboard", true, UP);
+    q.end();
+    assert.deepEqual(frame(), []);
+    q.note("keyboard", true, LEFT);
+    q.start();
+    assert.deepEqual(frame(), []);
+});
+
+test("nothing is taken before the start", () => {
+    const handed = [];
+    const q = createKeyQueue((type) => handed.push(type));
+    q.note("keyboard", true, UP);
+    q.frame();
+    assert.deepEqual(handed, []);
+});
