@@ -1,12 +1,13 @@
 // Test tool: starts the viewer under SDL's dummy driver in a given folder, draws its first
 // frame and the frames after held keys, and writes each as a binary PPM for comparisons,
-// with the end points of each frame's rays, and the traces of chosen columns, on standard
-// output.
+// with the end points of each frame's rays, its camera and the traces of chosen columns on
+// standard output.
 #include "app/events.h"
 #include "app/shell.h"
 #include "render/rayends.h"
 #include "render/trace.h"
 #include "tests/harness.h"
+#include "world/camera.h"
 #include "world/step.h"
 
 #include <SDL.h>
@@ -26,9 +27,10 @@ int DUMP_USAGE() {
                  "  one the frame after KEY (left, right, up or down) was held FRAMES frames;\n"
                  "  relative OUT.ppm paths are taken from FOLDER. For each frame written,\n"
                  "  one line on stdout: 'rays OUT.ppm' and the x and y of each column's ray\n"
-                 "  end point, column 0 first. With --trace C, after that line the trace of\n"
-                 "  screen column C (0 ... 399): 'trace OUT.ppm C' and its figures as\n"
-                 "  name=value, then a line 'march OUT.ppm C I' and name=value per step I\n");
+                 "  end point, column 0 first, then 'camera OUT.ppm' and the camera's x, y\n"
+                 "  and unit heading x, y. With --trace C, after those the trace of screen\n"
+                 "  column C (0 ... 399): 'trace OUT.ppm C' and its figures as name=value,\n"
+                 "  then a line 'march OUT.ppm C I' and name=value per step I\n");
     return 2;
 }
 
@@ -88,8 +90,9 @@ bool DUMP_TRACE(const char* path) {
     return true;
 }
 
-// Writes the frame just drawn as a PPM at path, then its ray end points on stdout, each to
-// 9 significant digits, so that a float read back is the float written, then its traces.
+// Writes the frame just drawn as a PPM at path, then its ray end points and its camera on
+// stdout, each to 9 significant digits, so that a float read back is the float written,
+// then its traces.
 bool DUMP_FRAME(const char* path) {
     if (!TEST_WRITEFRAME(path)) return false;
     float ends[2 * RC_COLUMNS];
@@ -99,7 +102,7 @@ bool DUMP_FRAME(const char* path) {
     }
     std::printf("rays %s", path);
     for (const float v : ends) std::printf(" %.9g", v);
-    std::printf("\n");
+    std::printf("\ncamera %s %.9g %.9g %.9g %.9g\n", path, CAM_X, CAM_Y, CAM_VX, CAM_VY);
     return DUMP_TRACE(path) && std::fflush(stdout) == 0;
 }
 
