@@ -70,11 +70,10 @@ export function createPanel(doc, root) {
         canvas.height = texels.length;
         canvas.style.height = STRIP_HEIGHT + "px";
         const context = canvas.getContext("2d");
-        const image = context.createImageData(1, texels.length);
         texels.forEach((rgb, y) => {
-            image.data.set([rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255, 255], 4 * y);
+            context.fillStyle = "#" + rgb.toString(16).padStart(6, "0");
+            context.fillRect(0, y, 1, 1);
         });
-        context.putImageData(image, 0, 0);
         const caption = doc.createElement("figcaption");
         caption.textContent = "texture column " + trace.texX + " of w" +
             String.fromCharCode(trace.hit) + ".bmp" + (trace.darkened ? " (darkened)" : "") +
