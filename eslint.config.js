@@ -1,5 +1,6 @@
 // The lint of the web page's code: ESLint's recommended rules and a few of our own, over the
-// page's modules (browser), the tests of its logic and this file (node).
+// page's modules (browser), their unit tests and this file (node), and the browser test
+// (both).
 import js from "@eslint/js";
 import globals from "globals";
 
@@ -17,6 +18,9 @@ export default [
             "no-unused-vars": ["error", {caughtErrors: "none"}],
         },
     },
-    {files: ["web/**/*.js", "tests/web/**/*.page.js"], languageOptions: {globals: globals.browser}},
+    {files: ["web/**/*.js"], languageOptions: {globals: globals.browser}},
     {files: ["tests/web/**/*.js", "eslint.config.js"], languageOptions: {globals: globals.node}},
+    // The browser test runs in node and hands functions to the page to run there.
+    {files: ["tests/browser/**/*.js"],
+     languageOptions: {globals: {...globals.node, ...globals.browser}}},
 ];

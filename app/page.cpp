@@ -42,9 +42,9 @@ std::string PAGE_FIELDLIST(const RC_TRACEFIELD* fields, int count) {
 } // namespace
 
 void PAGE_FRAMEEND() {
-    // clang-format off
-    EM_ASM({ if (typeof Module.onFrameEnd === "function") Module.onFrameEnd(); });
-    // clang-format on
+    EM_ASM({
+        if (Module.onFrameEnd) Module.onFrameEnd();
+    });
 }
 
 extern "C" {

@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
+// Tells the page that a frame has ended: called by the frame loop after the frame's pause
+// and before the status line and the next event poll. Calls the function the page set as
+// Module.onFrameEnd, if any; the page hands on the keys of the pause there and draws its
+// map of the frame. Web build only.
+void PAGE_FRAMEEND();
+
 // Each returns a pointer into the viewer's memory, which the page reads through its typed
 // views of the heap; the data stays valid until the next frame step. Called by the page
 // between frames (while the frame loop pauses), never from the viewer's own code.
-// Tells the page that a frame has ended: called by the frame loop after the frame's pause
-// and before the status line and the next event poll. Calls the function the page set as
-// Module.onFrameEnd, if any; the page hands on the keys of the pause there and redraws its
-// map. Web build only.
-void PAGE_FRAMEEND();
-
 extern "C" {
 
 // The end points of the last frame's 400 rays, x then y per column, column 0 (the left edge

@@ -81,7 +81,8 @@ class Server(http.server.ThreadingHTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
-             ".wasm": "application/wasm", ".data": "application/octet-stream"}
+             ".wasm": "application/wasm", ".data": "application/octet-stream", ".css": "text/css",
+             ".json": "application/json"}
 
     def do_GET(self):
         name = self.path.split("?")[0].lstrip("/") or "index.html"
@@ -127,7 +128,7 @@ class Browser:
     def __init__(self, profile):
         exe = shutil.which("chromium")
         if exe is None:
-            fail("chromium is not installed: run scripts/install-deps web")
+            fail("chromium is not installed: run scripts/install-deps check")
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         args = [exe, "--headless=new", "--remote-debugging-pipe", "--disable-gpu",

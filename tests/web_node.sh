@@ -1,7 +1,7 @@
 #!/bin/bash
 # The web page's code checked with Node.js, no browser: `web_node.sh lint` runs ESLint (from
-# npm ci's node_modules) over the page's modules and their tests, `web_node.sh unit` runs
-# their unit tests with Node's own test runner.
+# npm ci's node_modules) over the page's modules and their tests (unit and browser),
+# `web_node.sh unit` runs the unit tests with Node's own test runner.
 set -euo pipefail
 cd "$SOURCE_DIR"
 if ! command -v node >/dev/null; then
@@ -16,7 +16,7 @@ lint)
         exit 1
     fi
     node_modules/.bin/eslint --max-warnings 0 --no-error-on-unmatched-pattern \
-        web tests/web eslint.config.js
+        web tests/web tests/browser eslint.config.js
     echo "web_node: the page's code is lint clean"
     ;;
 unit)

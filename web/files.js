@@ -57,14 +57,17 @@ export function fetchBytes(name, total, progress, env) {
     let timer = null;
     let stalled = false;
     let giveUp = null;
+    let received = 0;
     const stall = new Promise((resolve, reject) => { giveUp = reject; });
     // The deadline, set again at each sign of life.
     const arm = () => {
         env.clearTimeout(timer);
         timer = env.setTimeout(() => {
             stalled = true;
-            giveUp(new SiteError(name + " did not come: the server stopped answering " +
-                                 "(nothing came for " + STALL_MS / 1000 + " s)."));
+            const came = received === 0 ? " did not come"
+                : " stopped coming after " + received + " of its " + total + " bytes";
+            giveUp(new SiteError(name + came + ": the server stopped answering (nothing came " +
+                                 "for " + STALL_MS / 1000 + " s)."));
             controller.abort();
         }, STALL_MS);
     };
@@ -85,7 +88,6 @@ export function fetchBytes(name, total, progress, env) {
         }
         const type = response.headers.get("content-type");
         const parts = [];
-        let received = 0;
         try {
             // An empty body may come as none at all.
             const reader = response.body ? response.body.getReader()

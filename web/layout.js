@@ -4,18 +4,21 @@
 export const WIDTH = 400;
 export const HEIGHT = 300;
 
-// Browsers lay boxes out in fractions of a CSS pixel (Chromium in 1/64, Firefox in 1/60): a
-// size between two of them is rounded, and 800 device pixels at a pixel ratio of 3 (266.67
-// CSS px) become 266.656, painted 801 wide. The size is therefore a whole number of 1/64
-// just above the exact one, which both round to a box whose device size is the exact one
-// within a small fraction of a device pixel, snapped to it.
+// The picture's box: browsers lay boxes out in fractions of a CSS pixel (Chromium in 1/64,
+// Firefox in 1/60), so a length between two of them is rounded; a whole number of 1/64 just
+// above the exact length comes to it within a small fraction of a device pixel in both.
 export function cssLength(devicePixels, ratio) {
     return Math.ceil((devicePixels / ratio) * 64) / 64;
 }
 
-// The picture's CSS width and height for k device pixels per pixel.
+// For k device pixels per pixel: the picture's box (width and height, CSS px) and the scale
+// that draws the 400 x 300 canvas into it. Chromium draws a canvas laid out at a fractional
+// CSS size unevenly (at a pixel ratio of 3, 800 device pixels as 266.67 CSS px give some
+// columns 3 device pixels and others 1); a canvas laid out at 400 x 300 CSS px and scaled by
+// a transform of k / ratio comes to exactly k device pixels per pixel in both browsers.
 export function pictureSize(k, ratio) {
-    return {width: cssLength(WIDTH * k, ratio), height: cssLength(HEIGHT * k, ratio)};
+    return {width: cssLength(WIDTH * k, ratio), height: cssLength(HEIGHT * k, ratio),
+            scale: k / ratio};
 }
 
 // The largest k (at least 1) with which a picture of k device pixels per pixel fits a room
@@ -30,12 +33,13 @@ export function chooseScale(width, height, ratio) {
 // message under it (a longer one may take another line): the view's right and bottom edges
 // inside the window at the page's top, inside the body's margins. The picture's own room is
 // the first guess, lowered until the view with its lines under the picture fits.
-export function attachLayout(doc, win, view, canvas, message) {
+export function attachLayout(doc, win, view, picture, message) {
     const root = doc.documentElement;
     const set = (k, ratio) => {
         const size = pictureSize(k, ratio);
         root.style.setProperty("--screen-width", size.width + "px");
         root.style.setProperty("--screen-height", size.height + "px");
+        root.style.setProperty("--screen-scale", String(size.scale));
     };
     const fits = (right) => {
         const box = view.getBoundingClientRect();
@@ -46,11 +50,14 @@ export function attachLayout(doc, win, view, canvas, message) {
     let laidOutRatio = 0;
     const layout = () => {
         const ratio = win.devicePixelRatio || 1;
+        // Measured with the smallest picture: a larger one may have widened the page (a
+        // phone's browser lays the page out as wide as its content).
+        set(1, ratio);
         const style = win.getComputedStyle(doc.body);
         const right = root.clientWidth - parseFloat(style.paddingRight);
-        const picture = canvas.getBoundingClientRect();
-        let k = chooseScale(right - (picture.left + win.scrollX),
-                            root.clientHeight - (picture.top + win.scrollY), ratio);
+        const box = picture.getBoundingClientRect();
+        let k = chooseScale(right - (box.left + win.scrollX),
+                            root.clientHeight - (box.top + win.scrollY), ratio);
         set(k, ratio);
         while (k > 1 && !fits(right)) set(--k, ratio);
         laidOutRatio = ratio;

@@ -14,7 +14,8 @@ const statusLine = document.getElementById("status");
 const say = words.createMessage(state);
 say(words.loading(0, 0), "progress");
 
-attachLayout(document, window, document.getElementById("view"), canvas, state);
+attachLayout(document, window, document.getElementById("view"),
+             document.getElementById("picture"), state);
 // The page's own keys (the explanation's) are never handed to the viewer.
 let explainer = null;
 const keys = attachKeys(canvas, Array.from(document.querySelectorAll("#keys button")), window,

@@ -31,7 +31,7 @@ export function running(touch) {
     return touch
         ? "Running: the on-screen arrows under the picture turn and walk, Esc ends the run."
         : "Running: click the picture if it has no focus; the arrow keys or the buttons " +
-          "turn and walk, Escape ends the run, Tab leaves the picture.";
+          "turn and walk, Escape ends the run.";
 }
 
 export function ended(status) {

@@ -132,7 +132,9 @@ test("a server that stops answering is given up on after the deadline", async ()
         await new Promise((resolve) => setImmediate(resolve));
         assert.equal(settled, false, when);
         e.clock.advance(1);
-        assert.equal(await got, "gridcaster.data did not come: the server stopped answering " +
+        const came = answer.stall ? `stopped coming after 9 of its ${WANT.size} bytes`
+                                  : "did not come";
+        assert.equal(await got, `gridcaster.data ${came}: the server stopped answering ` +
                                 "(nothing came for 10 s).", when);
         assert.deepEqual(seen, answer.stall ? [9] : [], when);
     }

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import {test} from "node:test";
 
-import {createKeyQueue} from "../../web/keys.js";
+import {attachKeys, createKeyQueue} from "../../web/keys.js";
 
 const UP = {key: "ArrowUp", code: "ArrowUp", keyCode: 38, which: 38, location: 0};
 const LEFT = {key: "ArrowLeft", code: "ArrowLeft", keyCode: 37, which: 37, location: 0};
@@ -134,4 +134,94 @@ test("paused: held keys are let go at once, a press is a tap of one frame, relea
     q.note("keyboard", true, UP);
     q.frame();
     assert.deepEqual(handed, ["down ArrowUp"]);
+});
+
+// The page's wiring of the queue, on stand-ins for the window, the picture and a button:
+// what reaches the picture's own listeners (SDL's) and what keeps its default.
+class FakeEvent {
+    constructor(type, init = {}) {
+        Object.assign(this, {location: 0}, init, {type: type, defaultPrevented: false});
+    }
+    preventDefault() {
+        this.defaultPrevented = true;
+    }
+    stopImmediatePropagation() {
+        this.stopped = true;
+    }
+}
+
+// An element or the window: its listeners, and a dispatch that runs the window's capture
+// listeners first, as a browser does, unless one stops the event.
+class FakeTarget {
+    constructor(win) {
+        this.win = win;
+        this.listeners = [];
+    }
+    addEventListener(type, listener, options) {
+        this.listeners.push({type, listener, capture: options === true ||
+                                                      (options && options.capture)});
+    }
+    run(event, capture) {
+        for (const {type, listener, capture: phase} of this.listeners) {
+            if (type === event.type && !event.stopped && (capture === undefined ||
+                                                          phase === capture)) listener(event);
+        }
+    }
+    dispatchEvent(event) {
+        event.target = this;
+        if (this.win) this.win.run(event, true);
+        this.run(event);
+        return !event.defaultPrevented;
+    }
+}
+
+function page() {
+    const win = new FakeTarget(null);
+    win.KeyboardEvent = FakeEvent;
+    const canvas = new FakeTarget(win);
+    canvas.focus = () => {};
+    const button = new FakeTarget(win);
+    Object.assign(button, {dataset: {key: "up"}, classList: {add() {}, remove() {}},
+                           setPointerCapture() {}});
+    const seen = [];
+    canvas.addEventListener("keydown", (e) => seen.push("down " + e.code));
+    canvas.addEventListener("keyup", (e) => seen.push("up " + e.code));
+    const keys = attachKeys(canvas, [button], win);
+    keys.start();
+    // A key on the picture: whether its default was cancelled.
+    const key = (type, code) => {
+        const event = new FakeEvent(type, {key: code, code: code,
+                                           keyCode: {ArrowUp: 38, Tab: 9}[code]});
+        canvas.dispatchEvent(event);
+        seen.length = 0; // only what the queue hands counts
+        return event.defaultPrevented;
+    };
+    const pointer = (type) => button.dispatchEvent(new FakeEvent(type, {pointerId: 7}));
+    const frame = () => {
+        seen.length = 0;
+        keys.frame();
+        return seen.slice();
+    };
+    return {key, pointer, frame, canvas, keys};
+}
+
+test("on the page: keys go through the queue, Tab keeps its default, a blur releases",
+     () => {
+    const p = page();
+    assert.equal(p.key("keydown", "ArrowUp"), true);
+    assert.equal(p.key("keydown", "Tab"), false);
+    assert.deepEqual(p.frame(), ["down ArrowUp"]);
+    // Held on the button too: the keyboard's release leaves it held, the touch's cancel not.
+    p.pointer("pointerdown");
+    p.key("keyup", "ArrowUp");
+    assert.deepEqual(p.frame(), []);
+    p.pointer("pointercancel");
+    assert.deepEqual(p.frame(), ["up ArrowUp"]);
+    p.key("keydown", "ArrowUp");
+    p.pointer("pointerdown");
+    p.frame();
+    p.canvas.dispatchEvent(new FakeEvent("blur"));
+    assert.deepEqual(p.frame(), ["up ArrowUp"]);
+    p.keys.end();
+    assert.equal(p.key("keydown", "ArrowUp"), false);
 });

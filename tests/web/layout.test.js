@@ -26,7 +26,7 @@ test("the scale is limited by the room's width or its height, and is at least 1"
     }
 });
 
-test("the picture's CSS size is whole device pixels per pixel and laid out in 1/64 px", () => {
+test("the picture is whole device pixels per pixel, its box laid out in 1/64 px", () => {
     for (const ratio of [1, 2, 3, 1.5, 1.25]) {
         for (let k = 1; k <= 6; ++k) {
             const size = pictureSize(k, ratio);
@@ -41,5 +41,11 @@ test("the picture's CSS size is whole device pixels per pixel and laid out in 1/
             }
         }
     }
-    assert.deepEqual(pictureSize(2, 3), {width: 266.671875, height: 200});
+    assert.deepEqual(pictureSize(2, 3), {width: 266.671875, height: 200, scale: 2 / 3});
+    // The canvas's 400 CSS px, scaled, are the whole device pixels.
+    for (const ratio of [1, 2, 3, 1.5]) {
+        for (let k = 1; k <= 6; ++k) {
+            assert.ok(Math.abs(400 * pictureSize(k, ratio).scale * ratio - 400 * k) < 1e-9);
+        }
+    }
 });
