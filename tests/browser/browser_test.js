@@ -29,6 +29,7 @@ import {
   scriptOffPage,
   SITE,
   siteContents,
+  stalledPages,
 } from "./loading.js";
 import { startServer } from "./server.js";
 import { buttonWalk, endedRun, keyWalk, mapHidden, STEPS } from "./walk.js";
@@ -111,6 +112,7 @@ async function checkBrowser(name, shared) {
 
     await refusedPages(t);
     await faultPages(t);
+    await stalledPages(t);
     siteContents(t, shared.site);
     await filePage(t, shared.site);
     await scriptOffPage(t);

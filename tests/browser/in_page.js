@@ -148,27 +148,32 @@ export function firstFrame() {
   });
 }
 
-// A settle time after the page's load: #state, the texts it showed, whether the canvas was
+// After the page's load, once its message no longer says it is loading (or waitMs has
+// passed) and then settleMs more: #state, the texts it showed, whether the canvas was
 // painted, the log, and the page's own timing of each file it fetched.
-export function settledPage(settleMs) {
+export function settledPage(settleMs, waitMs = 0) {
   return new Promise((resolve) => {
-    const settle = () =>
-      setTimeout(() => {
-        const text = (id) => document.getElementById(id)?.textContent ?? "";
-        const fetched = {};
-        for (const entry of performance.getEntriesByType("resource")) {
-          fetched[entry.name.split("/").pop().split("?")[0]] = entry.responseEnd;
-        }
-        resolve({
-          state: text("state"),
-          states: window.gcStates ?? [],
-          painted: window.gcFirstFrame !== undefined,
-          fetched,
-          log: text("report") + text("diagnostics"),
-        });
-      }, settleMs);
-    if (document.readyState === "complete") settle();
-    else window.addEventListener("load", settle);
+    const text = (id) => document.getElementById(id)?.textContent ?? "";
+    const start = Date.now();
+    const snapshot = () => {
+      const fetched = {};
+      for (const entry of performance.getEntriesByType("resource")) {
+        fetched[entry.name.split("/").pop().split("?")[0]] = entry.responseEnd;
+      }
+      resolve({
+        state: text("state"),
+        states: window.gcStates ?? [],
+        painted: window.gcFirstFrame !== undefined,
+        fetched,
+        log: text("report") + text("diagnostics"),
+      });
+    };
+    const poll = () => {
+      if (!text("state").startsWith("Loading") || Date.now() - start > waitMs) setTimeout(snapshot, settleMs);
+      else setTimeout(poll, 50);
+    };
+    if (document.readyState === "complete") poll();
+    else window.addEventListener("load", poll);
   });
 }
 

@@ -10,15 +10,41 @@ import { decodePng } from "./png.js";
 // where the ray map goes), in this order on one page, so that each is a resize of the one
 // before.
 const SCALES = [
-  [700, 500, 1, false, 1, "below"],
-  [1280, 800, 1, false, 2, "beside"], // the height allows 2 where the width allows 3
+  [700, 600, 1, false, 1, "below"],
+  [1280, 820, 1, false, 2, "beside"], // the height allows 2 where the width allows 3
   [900, 600, 1, false, 1, "beside"], // the width allows 2, the height only 1
-  [1000, 800, 1, false, 2, "below"],
-  [700, 650, 1, false, 1, "below"],
-  [700, 650, 2, false, 3, "below"], // the pixel ratio alone changes
+  [1000, 860, 1, false, 2, "below"],
+  [700, 700, 1, false, 1, "below"],
+  [700, 700, 2, false, 3, "below"], // the pixel ratio alone changes
   [1000, 800, 1.25, false, 2, "beside"],
   [360, 740, 3, true, 2, "below"],
 ];
+
+// The source pixels of the picture that are not one whole k x k block of their colour in
+// the screenshot shot with the picture's first device pixel at (x0, y0), and the first.
+function unevenBlocks(shot, source, k, x0, y0) {
+  let uneven = 0;
+  let first = null;
+  for (let j = 0; j < HEIGHT; ++j) {
+    for (let i = 0; i < WIDTH; ++i) {
+      const s = 4 * (j * WIDTH + i);
+      let whole = true;
+      for (let dy = 0; dy < k && whole; ++dy) {
+        for (let dx = 0; dx < k && whole; ++dx) {
+          const x = x0 + i * k + dx;
+          const y = y0 + j * k + dy;
+          const d = 4 * (y * shot.width + x);
+          whole = x < shot.width && y < shot.height && [0, 1, 2].every((c) => shot.rgba[d + c] === source[s + c]);
+        }
+      }
+      if (!whole) {
+        uneven += 1;
+        first ??= [i, j];
+      }
+    }
+  }
+  return { uneven, first };
+}
 
 // The pixel ratios at which a screenshot's blocks are checked, in a window of 700 x 600.
 const BLOCK_RATIOS = [1, 2, 3, 1.5];
@@ -99,30 +125,17 @@ export async function blockChecks(t) {
     const shot = decodePng(Buffer.from(await t.page.screenshot({ type: "png" })));
     const source = Buffer.from(pixels, "base64");
     const k = Math.round((rect[2] * ratio) / WIDTH);
-    const x0 = Math.round(rect[0] * ratio);
-    const y0 = Math.round(rect[1] * ratio);
-    let uneven = 0;
-    let first = null;
-    for (let j = 0; j < HEIGHT; ++j) {
-      for (let i = 0; i < WIDTH; ++i) {
-        const s = 4 * (j * WIDTH + i);
-        let whole = true;
-        for (let dy = 0; dy < k && whole; ++dy) {
-          for (let dx = 0; dx < k && whole; ++dx) {
-            const x = x0 + i * k + dx;
-            const y = y0 + j * k + dy;
-            const d = 4 * (y * shot.width + x);
-            whole = x < shot.width && y < shot.height && [0, 1, 2].every((c) => shot.rgba[d + c] === source[s + c]);
-          }
-        }
-        if (!whole) {
-          uneven += 1;
-          first ??= [i, j];
-        }
+    // The browser may snap a box at a fraction of a device pixel either way: the picture's
+    // first device pixel is the nearest one below or above, whichever gives whole blocks.
+    const origins = [];
+    for (const x0 of new Set([Math.floor(rect[0] * ratio), Math.ceil(rect[0] * ratio)])) {
+      for (const y0 of new Set([Math.floor(rect[1] * ratio), Math.ceil(rect[1] * ratio)])) {
+        origins.push(unevenBlocks(shot, source, k, x0, y0));
       }
     }
+    const { uneven, first } = origins.reduce((a, b) => (b.uneven < a.uneven ? b : a));
     const name = `at a pixel ratio of ${ratio}`;
-    const cssSize = `${rect[2]} x ${rect[3]} CSS px`;
+    const cssSize = `${rect[2]} x ${rect[3]} CSS px at (${rect[0]}, ${rect[1]})`;
     if (uneven > 0) {
       t.problem(
         `${name}: ${uneven} of the picture's ${WIDTH * HEIGHT} pixels are not one whole ${k} x ${k} block of ` +

@@ -7,8 +7,13 @@ import fs from "node:fs";
 import path from "node:path";
 import { launch } from "./browsers.js";
 import { firstFrame, settledPage } from "./in_page.js";
+import { TRICKLE_PIECES } from "./server.js";
+import { STALL_MS } from "../../web/files.js";
 
-export const SITE = ["gridcaster.data", "gridcaster.js", "gridcaster.wasm", "index.html"];
+// The page's own files: its markup, stylesheet, modules and the list of the site's files;
+// then the viewer's.
+const PAGE = ["index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js", "raymap.js", "site.json"];
+export const SITE = [...PAGE, "gridcaster.js", "gridcaster.wasm", "gridcaster.data"].sort();
 const SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000";
 
 // Browsers that cannot run the viewer, as far as the page can tell: what is missing, the
@@ -56,7 +61,7 @@ export async function refusedPages(t) {
     const sent = Object.keys(t.server.state.sent).sort();
     t.log(`without ${missing} the page says: ${page.state}`);
     if (page.state !== words) t.problem(`without ${missing} the page says: ${page.state}`);
-    const viewer = sent.filter((name) => name.startsWith("gridcaster."));
+    const viewer = sent.filter((name) => !PAGE.includes(name));
     if (page.painted || viewer.length > 0) {
       t.problem(`without ${missing} the page still fetched ${viewer.join(", ")}${page.painted ? " and painted the canvas" : ""}`);
     }
@@ -125,6 +130,8 @@ const FAULTS = [
   ["a damaged .data", "gridcaster.data", "damaged", true, "gridcaster.data is damaged"],
   ["a missing .wasm", "gridcaster.wasm", "missing", true, "gridcaster.wasm is missing"],
   ["a damaged .wasm", "gridcaster.wasm", "damaged", true, "gridcaster.wasm is damaged"],
+  ["a web page for the .wasm", "gridcaster.wasm", "html", true, "the server sent a web page instead of gridcaster.wasm"],
+  ["a .wasm too long", "gridcaster.wasm", "long", true, "gridcaster.wasm is too long"],
   ["a damaged .wasm, no SHA-256", "gridcaster.wasm", "damaged", false, "gridcaster.wasm is damaged"],
   ["a missing .js", "gridcaster.js", "missing", true, "gridcaster.js is missing"],
   ["no answer for the .js", "gridcaster.js", "silent", true, "gridcaster.js could not be downloaded: the server does not answer"],
@@ -152,19 +159,60 @@ export async function faultPages(t) {
   }
 }
 
+// Servers that stop answering: (what, the file, how the server holds it back).
+const STALLS = [
+  ["no answer for the .js", "gridcaster.js", "stall"],
+  ["half the .data sent, then the connection held open", "gridcaster.data", "held"],
+  ["the .data trickled at 1 KB/s, then held", "gridcaster.data", "trickle"],
+];
+
+// Each of STALLS: one message naming the file and that the server stopped answering, once
+// the page's deadline for progress has passed; the trickle's progress shown as it comes.
+export async function stalledPages(t) {
+  const wait = STALL_MS + TRICKLE_PIECES * 1000 + 5000;
+  const list = JSON.parse(fs.readFileSync(path.join(t.site, "site.json"), "utf8")).files;
+  const total = Object.values(list).reduce((sum, file) => sum + file.size, 0);
+  for (const [what, name, fault] of STALLS) {
+    const page = await t.server.withFaults({ [name]: fault }, async () => {
+      await t.page.goto(t.url, { waitUntil: "domcontentloaded" });
+      return t.page.evaluate(settledPage, 0, wait);
+    });
+    const said = page.states.filter((s) => !s.text.startsWith("Loading"));
+    if (said.length !== 1) {
+      t.problem(`${what}: after ${wait} ms the page said ${said.length} things: ${said.map((s) => s.text).join(" | ") || page.state}`);
+      continue;
+    }
+    const { text } = said[0];
+    t.log(`${what}: the page says after ${(said[0].at / 1000).toFixed(1)} s: ${text}`);
+    if (!text.includes(name) || !text.includes("stopped answering")) t.problem(`${what}: the page says: ${text}`);
+    if (page.painted || page.log) t.problem(`${what}: the viewer still ran; its log: ${page.log}`);
+    if (fault === "trickle") {
+      // Every other file whole, and the pieces of this one that came.
+      const came = total - list[name].size + TRICKLE_PIECES * 1024;
+      const shown = page.states
+        .map((s) => /^Loading the viewer \.\.\. ([\d,]+) of ([\d,]+) bytes$/.exec(s.text))
+        .filter(Boolean)
+        .map((m) => `${m[1]} of ${m[2]}`);
+      const want = `${came.toLocaleString("en")} of ${total.toLocaleString("en")}`;
+      t.log(`${what}: the progress shown last before the message: ${shown.at(-1)} bytes`);
+      if (shown.at(-1) !== want) t.problem(`${what}: the progress shown last is ${shown.at(-1)} bytes, not ${want}`);
+    }
+  }
+}
+
 // With one texture in the .data damaged, the report is still folded, its summary says how
 // many loaded, and the diagnostic for that texture shows below it.
 export async function brokenTexturePage(t, site) {
   const script = fs.readFileSync(path.join(site, "gridcaster.js"), "utf8");
   const start = Number(/"filename":"\/sprites\/wB.bmp","start":(\d+)/.exec(script)[1]);
   const data = Buffer.from(fs.readFileSync(path.join(site, "gridcaster.data")));
-  const page = fs.readFileSync(path.join(site, "index.html"), "latin1");
+  const list = fs.readFileSync(path.join(site, "site.json"), "latin1");
   const sum = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
   const oldSum = sum(data);
   data.write("XX", start, "latin1");
   const faults = {
     "gridcaster.data": data,
-    "index.html": Buffer.from(page.replace(oldSum, sum(data)), "latin1"),
+    "site.json": Buffer.from(list.replace(oldSum, sum(data)), "latin1"),
   };
   const got = await t.server.withFaults(faults, async () => {
     await t.openPage();

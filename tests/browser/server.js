@@ -20,9 +20,10 @@ const ERROR_PAGE = Buffer.from(
     "<body><h1>This page has moved</h1></body></html>\n",
 );
 
-// How long a trickled file waits between its 1 KB pieces.
+// A trickled file: 1 KB a second, a few times, then nothing more on a connection held open.
 const TRICKLE_MS = 1000;
 const TRICKLE_BYTES = 1024;
+export const TRICKLE_PIECES = 3;
 
 // Starts a server of the folder root. Its faults map a file name to how it is served:
 //   "missing"  404
@@ -32,7 +33,8 @@ const TRICKLE_BYTES = 1024;
 //   "silent"   the connection closed with no answer at all
 //   "stall"    no answer at all, the connection held open
 //   "held"     half the body its Content-Length announces, then the connection held open
-//   "trickle"  the whole file at 1 KB a second
+//   "long"     16 zero bytes more than the file
+//   "trickle"  1 KB a second TRICKLE_PIECES times, then the connection held open
 //   "html"     status 200 with a web page in place of the file
 //   a Buffer   those bytes in place of the file
 // sent counts the body bytes sent per name (as they went over the wire).
@@ -59,6 +61,7 @@ export async function startServer(root) {
     let type = TYPES[path.extname(name)] ?? "application/octet-stream";
     if (fault === "half") body = body.subarray(0, body.length >> 1);
     else if (fault === "damaged") body = Buffer.concat([Buffer.alloc(16), body.subarray(16)]);
+    else if (fault === "long") body = Buffer.concat([body, Buffer.alloc(16)]);
     else if (fault === "html") {
       body = ERROR_PAGE;
       type = TYPES[".html"];
@@ -84,17 +87,13 @@ export async function startServer(root) {
       return;
     }
     if (fault === "trickle") {
-      let at = 0;
+      let pieces = 0;
       const piece = () => {
-        if (response.destroyed) return;
-        const part = body.subarray(at, at + TRICKLE_BYTES);
-        at += part.length;
-        count(part.length);
-        if (at >= body.length) response.end(part);
-        else {
-          response.write(part);
-          setTimeout(piece, TRICKLE_MS);
-        }
+        if (response.destroyed || pieces === TRICKLE_PIECES) return;
+        const part = body.subarray(pieces * TRICKLE_BYTES, (pieces + 1) * TRICKLE_BYTES);
+        pieces += 1;
+        response.write(part, () => count(part.length));
+        setTimeout(piece, TRICKLE_MS);
       };
       piece();
       return;
