@@ -12,7 +12,10 @@ import { STALL_MS } from "../../web/files.js";
 
 // The page's own files: its markup, stylesheet, modules and the list of the site's files;
 // then the viewer's.
-const PAGE = ["index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js", "raymap.js", "site.json"];
+const PAGE = [
+  ...["index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js", "raymap.js", "site.json"],
+  ...["explainer.js", "panel.js", "explain.js", "march.js", "selection.js", "trace.js"],
+];
 export const SITE = [...PAGE, "gridcaster.js", "gridcaster.wasm", "gridcaster.data"].sort();
 const SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000";
 
