@@ -1,6 +1,6 @@
 // Takes the README's picture of the web page explaining one column (docs/explain.png): the
-// site of `make web` served on 127.0.0.1, headless Chromium walking into the enclosure one
-// paused frame at a time, a column selected, the page as it then stands.
+// site of `make web` served on 127.0.0.1, headless Chromium turning towards the enclosure and
+// walking one paused frame at a time, the centre column selected and its march played.
 //
 // Usage: node tools/page_screenshot.js SITE-DIR OUT.png
 import fs from "node:fs";
@@ -12,10 +12,9 @@ import puppeteer from "puppeteer-core";
 // The walk: each key and the frames it is held, one paused step per frame; then the column.
 const WALK = [
     ["ArrowRight", 39, 9],
-    ["ArrowUp", 38, 150],
-    ["ArrowLeft", 37, 63],
+    ["ArrowUp", 38, 30],
 ];
-const COLUMN = 300;
+const COLUMN = 200;
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                ".json": "application/json", ".wasm": "application/wasm"};
 
@@ -36,13 +35,12 @@ function serve(root) {
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-// In the page: a key tapped while paused, and the status line it brings.
+// In the page: a key tapped while paused, and the status line its frame brings (written anew
+// after every frame, the same text or not).
 function tap(keyCode, name) {
     const status = document.getElementById("status");
-    const before = status.textContent;
     return new Promise((resolve) => {
         const observer = new MutationObserver(() => {
-            if (status.textContent === before) return;
             observer.disconnect();
             resolve();
         });
@@ -73,7 +71,7 @@ async function main() {
         "/usr/bin/chromium", headless: true, userDataDir: profile, args});
     try {
         const page = await browser.newPage();
-        await page.setViewport({width: 1280, height: 900});
+        await page.setViewport({width: 1560, height: 1000});
         await page.goto(`http://127.0.0.1:${server.address().port}/`);
         await page.waitForFunction(() => document.getElementById("status").textContent !== "",
                                    {timeout: 60000});
@@ -92,8 +90,9 @@ async function main() {
         await page.mouse.click(Math.floor(box.x + ((COLUMN + 0.5) * box.width) / 400),
                                box.y + box.height / 2);
         await page.keyboard.press("m");
-        await new Promise((resolve) => setTimeout(resolve, 2000));
-        await page.screenshot({path: out, fullPage: true});
+        // The march played to its end, at four steps a second.
+        await new Promise((resolve) => setTimeout(resolve, 4500));
+        await page.screenshot({path: out});
         console.log(`page_screenshot: wrote ${out}`);
     } finally {
         await browser.close();

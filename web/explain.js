@@ -31,9 +31,8 @@ export function cellName(code) {
 export function marchRows(trace) {
     return trace.steps.map((s, i) => ({
         step: i + 1,
-        compared: s.tie ? "sideDistX = sideDistY: a tie steps in y"
-            : s.side === 0 ? "sideDistX < sideDistY: steps in x"
-                : "sideDistY < sideDistX: steps in y",
+        compared: s.tie ? "equal: a tie steps in y"
+            : s.side === 0 ? "sideDistX < sideDistY" : "sideDistY < sideDistX",
         crossed: s.side === 0 ? "x" : "y",
         sideDist: (s.side === 0 ? "sideDistX = " : "sideDistY = ") + formatFloat(s.sideDist),
         cell: s.mapX + ", " + s.mapY,

@@ -140,7 +140,10 @@ export function createExplainer(doc, win, viewer, keys) {
         const module = viewer();
         if (ended || !running || module === null) return;
         paused = on;
-        stepping = false;
+        // The viewer only hears the page while it sleeps in a frame's pause: the frame in
+        // flight ends before it holds, and no step is taken until then, so that a tapped
+        // key's release comes after the frame that stepped.
+        stepping = on;
         stopPlay();
         module._PAGE_PAUSE(on ? 1 : 0);
         // Paused, each arrow press is one frame with that key held.

@@ -41,9 +41,11 @@ export function createPanel(doc, root) {
     function march(trace) {
         const table = doc.createElement("table");
         table.className = "march";
-        cell(table, "caption", "The march, a grid line per step");
+        cell(table, "caption", "The march: each step the smaller side distance grows by its " +
+            "deltaDist and the ray crosses a grid line of that axis into the next cell, until " +
+            "a cell stops rays");
         const head = doc.createElement("tr");
-        for (const name of ["step", "compared", "crossed", "after the step", "cell", "holds"]) {
+        for (const name of ["step", "smaller", "crossed", "after the step", "cell", "holds"]) {
             cell(head, "th", name);
         }
         table.append(head);

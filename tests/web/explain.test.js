@@ -98,9 +98,9 @@ test("the march's table: the comparison of each step, a tie going to y, the wall
         ["y", "2, 1", "open", false],
         ["y", "2, 0", "wall A (texture wA.bmp)", true],
     ]);
-    assert.equal(rows[0].compared, "sideDistX < sideDistY: steps in x");
-    assert.equal(rows[1].compared, "sideDistX = sideDistY: a tie steps in y");
-    assert.equal(rows[2].compared, "sideDistY < sideDistX: steps in y");
+    assert.equal(rows[0].compared, "sideDistX < sideDistY");
+    assert.equal(rows[1].compared, "equal: a tie steps in y");
+    assert.equal(rows[2].compared, "sideDistY < sideDistX");
     assert.equal(rows[0].sideDist, "sideDistX = 1.924011");
 });
 
