@@ -22,7 +22,7 @@ const NONE = "No column is selected: click or tap the picture, or press , or . f
 // pressed while paused into calls of onPress(init) (hold(null) ends that). Returns
 // frameEnded(), to be called after every frame once the map is drawn; pageKey(event), which
 // takes the page's own keys (true) before the key queue would hand them to the viewer;
-// end(), when the run has ended; and stats, the time the last frame's update took.
+// end(), when the run has ended; and stats, the time each frame's update took.
 export function createExplainer(doc, win, viewer, keys) {
     const picture = doc.getElementById("screen");
     const marker = doc.getElementById("column-marker");
@@ -35,7 +35,8 @@ export function createExplainer(doc, win, viewer, keys) {
     const show = doc.getElementById("raymap-show");
     const panel = createPanel(doc, doc.getElementById("explain-panel"));
     const reduced = win.matchMedia("(prefers-reduced-motion: reduce)");
-    const stats = {lastMs: 0, maxMs: 0, frames: 0};
+    // The time of each frame's update with a column selected, in ms, for the browser test.
+    const stats = {frameMs: []};
 
     let layout = null;
     let selected = null;
@@ -97,7 +98,6 @@ export function createExplainer(doc, win, viewer, keys) {
 
     // The panel, the marker and the map for the selection and the last frame.
     function update() {
-        const start = win.performance.now();
         stopPlay();
         marker.hidden = selected === null;
         if (selected === null) {
@@ -118,9 +118,6 @@ export function createExplainer(doc, win, viewer, keys) {
         }
         paintMap();
         controls();
-        stats.lastMs = win.performance.now() - start;
-        stats.maxMs = Math.max(stats.maxMs, stats.lastMs);
-        stats.frames += 1;
     }
 
     function select(column) {
@@ -226,7 +223,10 @@ export function createExplainer(doc, win, viewer, keys) {
                 controls();
             }
             // Nothing to do each frame while no column is selected.
-            if (selected !== null) update();
+            if (selected === null) return;
+            const start = win.performance.now();
+            update();
+            if (stats.frameMs.length < 10000) stats.frameMs.push(win.performance.now() - start);
         },
         pageKey,
         end() {

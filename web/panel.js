@@ -38,6 +38,8 @@ export function createPanel(doc, root) {
         return table;
     }
 
+    const holds = (r) => (r.hit ? r.holds + ": the wall is met" : r.holds);
+
     function march(trace) {
         const table = doc.createElement("table");
         table.className = "march";
@@ -57,7 +59,7 @@ export function createPanel(doc, root) {
             cell(tr, "td", r.crossed, r.crossed === "x" ? "x-line" : "y-line");
             cell(tr, "td", r.sideDist, "value");
             cell(tr, "td", r.cell);
-            cell(tr, "td", r.hit ? r.holds + ": the wall is met" : r.holds);
+            cell(tr, "td", holds(r));
             table.append(tr);
             return tr;
         });
@@ -84,22 +86,57 @@ export function createPanel(doc, root) {
         return figure;
     }
 
+    // What the last show built, to change only the cells whose text differs when the next
+    // trace has the same rows (as it has frame after frame while the camera stands or turns).
+    let shape = "";
+    let cells = [];
+    let texelsShown = "";
+
     function show(trace, texels) {
         line.textContent = "Column " + trace.column + " of the frame on screen, as the " +
             "renderer cast and drew it:";
         const sections = explain(trace);
+        const texts = [];
+        for (const s of sections) for (const r of s.rows) texts.push(r.value, r.rule);
+        for (const r of marchRows(trace)) {
+            texts.push(r.compared, r.crossed, r.sideDist, r.cell, holds(r));
+        }
+        const nextShape = sections.map((s) => s.rows.map((r) => r.name).join()).join(";") +
+            ";" + trace.steps.length + ";" + (texels !== null);
+        const nextTexels = texels === null ? "" : trace.texX + ":" + trace.darkened + ":" +
+            trace.hit + ":" + texels.length;
+        if (nextShape === shape && nextTexels === texelsShown) {
+            texts.forEach((text, i) => {
+                if (cells[i].textContent !== text) cells[i].textContent = text;
+            });
+            return;
+        }
         const parts = [section(sections[0].title, sections[0].rows),
             section(sections[1].title, sections[1].rows), march(trace),
             section(sections[2].title, sections[2].rows),
             section(sections[3].title, sections[3].rows)];
         if (texels !== null) parts.push(strip(trace, texels));
         body.replaceChildren(...parts);
+        // The cells in the order of texts: each section's values and rules, then the
+        // march's comparison, axis, side distance, cell and what it holds.
+        cells = [];
+        for (const table of body.querySelectorAll("table:not(.march)")) {
+            for (const tr of table.rows) cells.push(tr.cells[1], tr.cells[2]);
+        }
+        const marchCells = [];
+        for (const tr of body.querySelector("table.march").rows) {
+            if (tr.cells[0].tagName === "TD") marchCells.push(...Array.from(tr.cells).slice(1, 6));
+        }
+        cells.push(...marchCells);
+        shape = nextShape;
+        texelsShown = nextTexels;
     }
 
     function say(text) {
         line.textContent = text;
         body.replaceChildren();
         rows = [];
+        shape = "";
     }
 
     function highlight(step) {

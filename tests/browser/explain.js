@@ -172,8 +172,12 @@ async function startChecks(t) {
     compareFrame(t, `at the start with column ${c} selected`, await t.page.evaluate(screenShot), start.rgb);
   }
   const c = START_COLUMNS[1];
-  const stats = await t.page.evaluate(() => window.gridcasterExplain);
-  t.log(`with a column selected the page's work per frame took ${stats.lastMs.toFixed(2)} ms, at most ${stats.maxMs.toFixed(2)} ms over ${stats.frames} frames (goal under 2 ms)`);
+  await t.page.evaluate(() => window.gcClock.frames(30));
+  const times = (await t.page.evaluate(() => window.gridcasterExplain.frameMs)).toSorted((a, b) => a - b);
+  t.log(
+    `with a column selected the page's work per frame: median ${times[times.length >> 1].toFixed(2)} ms, ` +
+      `at most ${times.at(-1).toFixed(2)} ms over ${times.length} frames (goal under 2 ms)`,
+  );
 
   // Paused: no frame and no new status line for a while.
   await t.page.keyboard.press("p");
