@@ -5,7 +5,8 @@ import js from "@eslint/js";
 import globals from "globals";
 
 export default [
-    {ignores: ["build*/**", "node_modules/**"]},
+    // The web benchmark is a CommonJS script for the web build's node target, apart.
+    {ignores: ["build*/**", "node_modules/**", "bench/**"]},
     js.configs.recommended,
     {
         files: ["**/*.js"],

@@ -15,8 +15,8 @@ lint)
              "(it runs npm ci)" >&2
         exit 1
     fi
-    node_modules/.bin/eslint --max-warnings 0 --no-error-on-unmatched-pattern \
-        web tests/web tests/browser eslint.config.js
+    # Every script of the repository that eslint.config.js does not set apart.
+    node_modules/.bin/eslint --max-warnings 0
     echo "web_node: the page's code is lint clean"
     ;;
 unit)
