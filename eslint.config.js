@@ -21,7 +21,8 @@ export default [
     },
     {files: ["web/**/*.js"], languageOptions: {globals: globals.browser}},
     {files: ["tests/web/**/*.js", "eslint.config.js"], languageOptions: {globals: globals.node}},
-    // The browser test runs in node and hands functions to the page to run there.
-    {files: ["tests/browser/**/*.js"],
+    // The browser test and the page's screenshot tool run in node and hand functions to the
+    // page to run there.
+    {files: ["tests/browser/**/*.js", "tools/page_screenshot.js"],
      languageOptions: {globals: {...globals.node, ...globals.browser}}},
 ];
