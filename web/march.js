@@ -9,7 +9,7 @@ export const COLOURS = {
     yCrossing: "#40d0ff", // cyan: a crossing of a y grid line (y whole, a horizontal line)
     ray: "#ffffff",
     wall: "#ff40d0", // magenta outline of the wall cell, the face struck drawn thick
-    plane: "#80ff40", // green: the camera plane, where the screen's columns start
+    plane: "#c080ff", // violet: the camera plane, where the screen's columns start
     otherRays: "rgba(255, 220, 0, 0.12)", // the frame's other rays, dimmed
 };
 
@@ -57,16 +57,11 @@ export function marchDrawing(t) {
 }
 
 // Draws drawing d on context at unit pixels per cell, its march up to step upTo (all of it
-// by default): the cells visited so far, the ray to the last crossing so far, the crossings
-// as dots in their axis's colour, the wall and its face once the march has reached them, and
-// the camera plane.
+// by default): the camera plane, the cells visited so far, the ray to the last crossing so
+// far, the crossings as dots in their axis's colour, and the wall and its face once the
+// march has reached them.
 export function drawMarch(context, d, unit, upTo = d.cells.length) {
     const shown = Math.max(0, Math.min(upTo, d.cells.length));
-    for (let i = 0; i < shown; ++i) {
-        const c = d.cells[i];
-        context.fillStyle = c.colour;
-        context.fillRect(c.x * unit, c.y * unit, unit, unit);
-    }
     const line = (x1, y1, x2, y2, colour, width) => {
         context.strokeStyle = colour;
         context.lineWidth = width;
@@ -76,7 +71,13 @@ export function drawMarch(context, d, unit, upTo = d.cells.length) {
         context.stroke();
     };
     const thin = Math.max(1, unit / 4);
+    // The plane under the cells, which it often crosses near the camera.
     line(d.plane.x1, d.plane.y1, d.plane.x2, d.plane.y2, COLOURS.plane, thin);
+    for (let i = 0; i < shown; ++i) {
+        const c = d.cells[i];
+        context.fillStyle = c.colour;
+        context.fillRect(c.x * unit, c.y * unit, unit, unit);
+    }
     if (shown === d.cells.length && shown > 0) {
         context.strokeStyle = COLOURS.wall;
         context.lineWidth = thin;
