@@ -3,7 +3,7 @@
 // after every frame into the panel and onto the map, and the pause, the step and the march's
 // playback. The picture's canvas is never drawn into.
 
-import {drawMarch, marchDrawing} from "./march.js";
+import {drawMarch, drawZoom, marchDrawing} from "./march.js";
 import {createPanel} from "./panel.js";
 import {columnAt, moveSelection, pageAction} from "./selection.js";
 import {parseLayout, readTrace} from "./trace.js";
@@ -33,12 +33,14 @@ export function createExplainer(doc, win, viewer, keys) {
     const overlay = doc.getElementById("raymap-march");
     const grid = doc.getElementById("raymap-grid");
     const show = doc.getElementById("raymap-show");
+    const zoom = doc.getElementById("explain-zoom");
     const panel = createPanel(doc, doc.getElementById("explain-panel"));
     const reduced = win.matchMedia("(prefers-reduced-motion: reduce)");
     // The time of each frame's update with a column selected, in ms, for the browser test.
     const stats = {frameMs: []};
 
     let layout = null;
+    let cells = null;
     let selected = null;
     let paused = false;
     let stepping = false;
@@ -71,7 +73,22 @@ export function createExplainer(doc, win, viewer, keys) {
         return {trace, texels};
     }
 
+    // The march up close, at the canvas's device size.
+    function paintZoom() {
+        zoom.hidden = drawing === null;
+        const module = viewer();
+        if (drawing === null || module === null) return;
+        if (cells === null) {
+            const at = module._PAGE_GRID();
+            cells = module.HEAPU8.slice(at, at + CELLS * CELLS);
+        }
+        const size = Math.round(zoom.clientWidth * (win.devicePixelRatio || 1));
+        if (zoom.width !== size) zoom.width = zoom.height = size;
+        drawZoom(zoom.getContext("2d"), drawing, cells, size, shownUpTo);
+    }
+
     function paintMap() {
+        paintZoom();
         const context = overlay.getContext("2d");
         if (overlay.width !== grid.width) overlay.width = overlay.height = grid.width;
         context.clearRect(0, 0, overlay.width, overlay.height);

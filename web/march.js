@@ -96,3 +96,48 @@ export function drawMarch(context, d, unit, upTo = d.cells.length) {
         context.fill();
     }
 }
+
+// The square of cells, one cell of margin around the camera and every visited cell, that the
+// close-up shows: its first cell and its side in cells.
+export function zoomBox(d) {
+    const xs = [Math.floor(d.camera.x), ...d.cells.map((c) => c.x)];
+    const ys = [Math.floor(d.camera.y), ...d.cells.map((c) => c.y)];
+    const x0 = Math.min(...xs) - 1, y0 = Math.min(...ys) - 1;
+    const side = Math.max(Math.max(...xs) - x0, Math.max(...ys) - y0) + 2;
+    return {x0, y0, side};
+}
+
+// The close-up of the march on context, size pixels square: the cells of zoomBox(d), walls
+// in grey, the grid's lines, over them drawMarch's drawing up to step upTo, and the camera
+// as a white dot. cells: the grid's characters, [x][y] at x * 66 + y.
+export function drawZoom(context, d, cells, size, upTo = d.cells.length) {
+    const {x0, y0, side} = zoomBox(d);
+    const unit = size / side;
+    context.fillStyle = "#181818";
+    context.fillRect(0, 0, size, size);
+    context.save();
+    context.translate(-x0 * unit, -y0 * unit);
+    context.fillStyle = "#505050";
+    for (let x = Math.max(0, x0); x < Math.min(66, x0 + side); ++x) {
+        for (let y = Math.max(0, y0); y < Math.min(66, y0 + side); ++y) {
+            const code = cells[x * 66 + y];
+            if (code >= 65 && code <= 91) context.fillRect(x * unit, y * unit, unit, unit);
+        }
+    }
+    context.strokeStyle = "#383838";
+    context.lineWidth = 1;
+    context.beginPath();
+    for (let i = 0; i <= side; ++i) {
+        context.moveTo((x0 + i) * unit, y0 * unit);
+        context.lineTo((x0 + i) * unit, (y0 + side) * unit);
+        context.moveTo(x0 * unit, (y0 + i) * unit);
+        context.lineTo((x0 + side) * unit, (y0 + i) * unit);
+    }
+    context.stroke();
+    drawMarch(context, d, unit, upTo);
+    context.fillStyle = COLOURS.ray;
+    context.beginPath();
+    context.arc(d.camera.x * unit, d.camera.y * unit, Math.max(2, unit / 4), 0, 2 * Math.PI);
+    context.fill();
+    context.restore();
+}

@@ -4,7 +4,7 @@
 import {test} from "node:test";
 import assert from "node:assert/strict";
 
-import {COLOURS, cellColour, drawMarch, marchDrawing} from "../../web/march.js";
+import {COLOURS, cellColour, drawMarch, marchDrawing, zoomBox} from "../../web/march.js";
 import {START_LEFT} from "./traces.js";
 
 // A 2D context that records what is drawn: filled rectangles, stroked lines and rectangles,
@@ -75,4 +75,14 @@ test("played a step at a time: the march so far, the wall only once it is reache
     assert.equal(drawn.find((x) => x.outline !== undefined), undefined);
     const ray = drawn.find((x) => x.line === COLOURS.ray);
     assert.ok(close(ray.points.flat(), [6, 6, 8, 4 * d.crossings[0].y]));
+});
+
+test("the close-up frames the camera and the visited cells with a cell to spare", () => {
+    const d = marchDrawing(START_LEFT);
+    // Camera cell [1][1], visited [2][1] and [2][0]: x 1 ... 2 and y 0 ... 1, plus margins.
+    assert.deepEqual(zoomBox(d), {x0: 0, y0: -1, side: 4});
+    const long = marchDrawing(Object.assign({}, START_LEFT, {
+        steps: Array.from({length: 9}, (_, i) => ({side: 0, mapX: 2 + i, mapY: 1, cell: 32})),
+    }));
+    assert.deepEqual(zoomBox(long), {x0: 0, y0: 0, side: 12});
 });
