@@ -217,6 +217,34 @@ async function startChecks(t) {
   else t.log(`the frame after the pause shows the time it waited: "${stepped.status}"`);
   await comparePanel(t, "after the step", c, turned.traces.get(c));
 
+  // The on-screen left arrow while paused turns back: the start's frame; then Step draws one
+  // frame with no key held, the same picture.
+  const back = await t.page.evaluate(async () => {
+    const next = window.gcClock.frames(1);
+    window.gcClock.button("pointerdown", "left");
+    window.gcClock.button("pointerup", "left");
+    await next;
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const frames = window.gcClock.times.length;
+    const shot = window.gcClock.shot();
+    const stepped = window.gcClock.frames(1);
+    document.getElementById("step").click();
+    await stepped;
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return { frames: window.gcClock.times.length - frames, same: window.gcClock.same(shot, window.gcClock.shot()) };
+  });
+  compareFrame(t, "after the on-screen left arrow pressed while paused", await t.page.evaluate(screenShot), start.rgb);
+  if (back.frames !== 1 || !back.same) t.problem(`Step drew ${back.frames} frames, the picture kept: ${back.same}`);
+  else t.log("Step draws one frame with no key held, the picture kept");
+  // Back to the turned frame, whose panel and march the rest reads.
+  await t.page.evaluate(async () => {
+    const next = window.gcClock.frames(1);
+    window.gcClock.key("keydown", 39, "ArrowRight");
+    window.gcClock.key("keyup", 39, "ArrowRight");
+    await next;
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  });
+
   // The march played on the map a grid line at a time until its row of the hit.
   await t.page.keyboard.press("m");
   const played = await t.page.evaluate(async () => {
