@@ -263,6 +263,25 @@ async function startChecks(t) {
   if (JSON.stringify(played) !== JSON.stringify(want)) t.problem(`the playback marked the march's rows ${played}, not ${want}`);
   else t.log(`the playback marks the march's ${count} rows in turn up to the hit`);
 
+  // With reduced motion asked for, the playback shows the whole march at once.
+  let emulated = true;
+  try {
+    await t.page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  } catch (error) {
+    emulated = false;
+    t.log(`reduced motion not checked: this browser's driver cannot ask for it (${error.message})`);
+  }
+  if (emulated) {
+    await t.page.keyboard.press("m");
+    const at = await t.page.evaluate(() => {
+      const rows = Array.from(document.querySelectorAll("#explain-panel table.march tr"));
+      return rows.findIndex((tr) => tr.classList.contains("now"));
+    });
+    if (at !== count) t.problem(`with reduced motion the playback marked row ${at} at once, not the hit's ${count}`);
+    else t.log("with reduced motion the playback shows the whole march at once");
+    await t.page.emulateMediaFeatures([]);
+  }
+
   // Escape while paused ends the run; the picture and the panel stay.
   await t.page.evaluate(() => {
     window.gcClock.key("keydown", 27, "Escape");
