@@ -17,6 +17,7 @@ import path from "node:path";
 
 import {BROWSERS, findBrowser, launch} from "./browsers.js";
 import {desktopFrames, textureAverages} from "./desktop.js";
+import {explainChecks} from "./explain.js";
 import {instrument, runEnded} from "./in_page.js";
 import {flood, releases, touch} from "./keys.js";
 import {arrowsScroll, blockChecks, scaleChecks, tabLeaves, wheelScrolls} from "./layout.js";
@@ -109,6 +110,8 @@ async function checkBrowser(name, shared) {
         await t.openPage();
         await mapHidden(t);
 
+        await explainChecks(t);
+
         await refusedPages(t);
         await faultPages(t);
         await stalledPages(t);
@@ -153,8 +156,16 @@ async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "gridcaster-web-"));
     const desktop = desktopFrames(frameDump, sourceDir, STEPS, work);
     const server = await startServer(site);
-    const shared =
-        {work, site, server, url: server.url, desktop, averages: textureAverages(sourceDir)};
+    const shared = {
+        work,
+        site,
+        server,
+        url: server.url,
+        desktop,
+        averages: textureAverages(sourceDir),
+        frameDump,
+        sourceDir,
+    };
     const problems = [];
     try {
         for (const name of names) {

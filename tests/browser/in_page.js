@@ -13,7 +13,7 @@
 // picture it keeps the rays and camera the page's map drew for that frame
 // (window.gridcasterMap) and the map's own pixels; the map's observer of the status line,
 // made at the page's load, runs before this one. With via "buttons" the keys are touches on
-// the page's on-screen keys instead.
+// the page's on-screen keys instead. The walk ends with Escape unless escape is false.
 export function instrument() {
     const put = CanvasRenderingContext2D.prototype.putImageData;
     window.gcFlips = 0;
@@ -43,7 +43,7 @@ export function instrument() {
         }
         return {width: canvas.width, height: canvas.height, base64: btoa(text)};
     };
-    window.gcPlay = (steps, via) => new Promise((resolve, reject) => {
+    window.gcPlay = (steps, via, escape = true) => new Promise((resolve, reject) => {
         const canvas = document.getElementById("screen");
         const shots = [];
         const shoot = () => {
@@ -89,7 +89,7 @@ export function instrument() {
             clearInterval(watch);
             reject(new Error(`no status line for 10 s; the page says: ${document.body.innerText}`));
         }, 100);
-        new MutationObserver(() => {
+        const observer = new MutationObserver(() => {
             call += 1;
             quiet = 0;
             if (call < until) return;
@@ -100,14 +100,17 @@ export function instrument() {
                 press("keydown", steps[step][0], steps[step][1]);
                 until = call + steps[step][2];
             } else {
-                press("keydown", 27, "Escape");
-                press("keyup", 27, "Escape");
+                if (escape) {
+                    press("keydown", 27, "Escape");
+                    press("keyup", 27, "Escape");
+                }
+                observer.disconnect();
                 clearInterval(watch);
                 resolve({shots, focused: document.activeElement === canvas});
             }
-        })
-            .observe(document.getElementById("status"),
-                     {childList: true, characterData: true, subtree: true});
+        });
+        observer.observe(document.getElementById("status"),
+                         {childList: true, characterData: true, subtree: true});
     });
 }
 

@@ -16,7 +16,8 @@ import {TRICKLE_PIECES} from "./server.js";
 // then the viewer's.
 const PAGE = [
     "index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js",
-    "raymap.js", "site.json"
+    "raymap.js", "site.json", "explainer.js", "panel.js", "explain.js", "march.js",
+    "selection.js", "trace.js",
 ];
 export const SITE = [...PAGE, "gridcaster.js", "gridcaster.wasm", "gridcaster.data"].sort();
 const SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000";
