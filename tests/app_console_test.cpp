@@ -182,7 +182,7 @@ TEST(Signals, ATerminationSignalIsNotedThenHandedOnAndAnIgnoredOneStaysIgnored) 
         std::signal(SIGTERM, STAND_IN);
         std::signal(SIGINT, SIG_IGN);
         std::signal(SIGHUP, SIG_DFL);
-        SYS_CATCHSTOPS();
+        SYS_CATCHSTOPS(CON_RESTORESCREEN);
         if (SYS_STOPSIGNAL != 0 || SYS_STOPFD < 0) return 1;
         // SIGHUP goes on as SIGTERM; ours stays on top of the handler it hands on to.
         raise(SIGHUP);
@@ -240,7 +240,7 @@ TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfT
     const auto body = [] {
         alarm(10); // a write that blocks for good ends the child with SIGALRM
         std::signal(SIGTERM, STAND_IN);
-        SYS_CATCHSTOPS();
+        SYS_CATCHSTOPS(CON_RESTORESCREEN);
         raise(SIGTERM);
         CON_STATUS("33 30.000");
         CON_WRITELN("User-requested quit");
@@ -285,7 +285,7 @@ TEST(Signals, AFatalSignalIsCaughtOnlyWhereItsActionIsTheDefault) {
         sigaction(SIGSEGV, &info, nullptr);
         std::signal(SIGQUIT, SIG_DFL);
         std::signal(SIGRTMAX, SIG_DFL);
-        SYS_CATCHFATALS();
+        SYS_CATCHFATALS(CON_RESTORESCREEN);
         if (ACTION_OF(SIGQUIT) != 14 || ACTION_OF(SIGRTMAX) != 14) return 1;
         if (ACTION_OF(SIGUSR1) != 1 || ACTION_OF(SIGALRM) != 2 || ACTION_OF(SIGSEGV) != 3) return 2;
         SYS_RELEASEFATALS();
@@ -350,7 +350,7 @@ TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
                 CON_STATUS("33 30.000");
                 const char held[] = "held back\n";
                 if (write(2, held, sizeof held - 1) < 0) return 101;
-                SYS_CATCHFATALS();
+                SYS_CATCHFATALS(CON_RESTORESCREEN);
                 const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
                 if (!cores || setrlimit(RLIMIT_CORE, &unlimited) != 0) CHILD_NOCORE();
                 c.crash();
