@@ -280,6 +280,8 @@ TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheMainScreenEndsA
                                XTERM_LEAVE + "User-requested quit\r\n" + s},
         // Cleared in place: nothing is written again.
         {"linux", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
+        // The same clear, where terminfo asks for a delay after it: no padding (NUL bytes).
+        {"vt100", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
         // No escape sequence at all: each status line on a line of its own, as in a log.
         {"dumb", PROG_DIAGNOSTICS + lines},
         {nullptr, PROG_DIAGNOSTICS + lines},
@@ -416,8 +418,7 @@ TEST_F(Program, ASignalThatEndsTheRunLeavesTheAlternateScreenFirst) {
     // diagnostics shown under it and its status line; the main screen after them, with
     // nothing more written.
     const std::string expected = PROG_DIAGNOSTICS + XTERM_ENTER + "(" + XTERM_CLEAR +
-                                 "(gridcaster: [^\n]*\r\n)*(" + PROG_STATUS + ")?)+" +
-                                 XTERM_LEAVE;
+                                 "(gridcaster: [^\n]*\r\n)*(" + PROG_STATUS + ")?)+" + XTERM_LEAVE;
     for (const CASE& c : cases) {
         SCOPED_TRACE(sigabbrev_np(c.sig));
         if (CHILD_HANDLED(c.sig)) {
