@@ -100,8 +100,8 @@ bool SYS_SETACTION(int sig, void (*handler)(int), int flags) {
 }
 
 void SYS_CATCHFATALS(SYS_RESTOREFN restore) {
-#if !defined(__EMSCRIPTEN__)
     SYS_SETRESTORE(restore);
+#if !defined(__EMSCRIPTEN__)
     // A stack already set up (a sanitizer sets its own) stays.
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {

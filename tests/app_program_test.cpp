@@ -1,6 +1,7 @@
 // Tests of the viewer's binary without a display: the console it writes to a log, to a pipe
 // of one buffer and to a terminal (one that hangs up too), its exit statuses after failed
 // writes and failed start-up, signals, pacing.
+#include "app/signals.h"
 #include "tests/child.h"
 #include "tests/harness.h"
 
@@ -409,10 +410,9 @@ TEST_F(Program, ASignalThatEndsTheRunLeavesTheAlternateScreenFirst) {
         bool sdlHandlers; // false: SDL_NO_SIGNAL_HANDLERS=1
     };
     std::vector<CASE> cases;
-    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGIO, SIGTRAP, SIGSEGV, SIGBUS,
-                    SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX}) {
-        cases.push_back({sig, true});
-    }
+    // Every signal of the viewer's own table, and both ends of the real-time range.
+    for (int sig : SYS_FATALS) cases.push_back({sig, true});
+    for (int sig : {SIGRTMIN, SIGRTMAX}) cases.push_back({sig, true});
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({sig, false});
     // Frames until the signal came, which may fall anywhere between a clear, the start-up
     // diagnostics shown under it and its status line; the main screen after them, with
