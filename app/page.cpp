@@ -4,12 +4,12 @@
 #include "app/page.h"
 
 #include "render/rayends.h"
-#include "render/screen.h"
 #include "render/trace.h"
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <string>
 
@@ -24,7 +24,7 @@ uint32_t PAGE_TEXELS[TEX_SIZE];
 // A texel as 0xRRGGBB. The bank holds its texels in the screen's pixel format (red in the
 // low byte on the web), so each is read back through that format.
 uint32_t PAGE_RGB(uint32_t texel, uint8_t rgb[3]) {
-    SDL_GetRGB(texel, SYS_SCREEN->format, &rgb[0], &rgb[1], &rgb[2]);
+    SDL_GetRGB(texel, SDL_GetVideoSurface()->format, &rgb[0], &rgb[1], &rgb[2]);
     return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 

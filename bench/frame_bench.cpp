@@ -1,6 +1,5 @@
 // Benchmarks of the viewer: the frame step and each vector level's kernels at fixed poses
 // against the fastest fill of the frame's buffers in the same run, start-up time, peak memory.
-#include "app/events.h"
 #include "app/shell.h"
 #include "bench/textures.h"
 #include "render/columns.h"
@@ -10,7 +9,6 @@
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
-#include "world/step.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -159,13 +157,15 @@ double BENCH_PERCENTILE(std::vector<double>& samples, int p) {
     return samples[at];
 }
 
-// Starts the viewer if need be and puts the camera at (x, y), heading 0, with the right
-// arrow held if turning (5 degrees a frame) and no key held otherwise.
+// The camera's moves at every step of a benchmark: set by BENCH_POSE.
+CAM_MOVES BENCH_MOVES{};
+
+// Starts the viewer if need be and puts the camera at (x, y), heading 0, turning right if
+// turning (5 degrees a frame) and standing still otherwise.
 void BENCH_POSE(float x, float y, bool turning) {
     BENCH_START();
     CAM_PLACE(x, y, 0);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    BENCH_MOVES = {false, turning, false, false};
 }
 
 // The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
@@ -178,15 +178,15 @@ void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
         const auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
         const auto t1 = BENCH_CLOCK::now();
-        CAM_STEP();
-        DRAW_RC();
+        CAM_STEP(BENCH_MOVES);
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         benchmark::ClobberMemory();
         const auto t2 = BENCH_CLOCK::now();
         fills.push_back(BENCH_SECONDS(t0, t1));
         frames.push_back(BENCH_SECONDS(t1, t2));
         state.SetIterationTime(BENCH_SECONDS(t1, t2));
     }
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    BENCH_MOVES = {};
     const double frame = BENCH_PERCENTILE(frames, 50);
     const double fill = BENCH_PERCENTILE(fills, 50);
     const double quietFrame = BENCH_PERCENTILE(frames, 10);
@@ -286,7 +286,7 @@ void BENCH_KERNELSOF(SIMD_LEVEL l, double (&seconds)[BENCH_KERNELS]) {
     k.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
     lap();
     COL_BOUNDS tiles[COL_TILES_N];
-    const SYS_ROWS s = SYS_PIXELROWS();
+    const SYS_ROWS s = SYS_SURFACEROWS(SYS_SCREEN);
     k.flats(s, COL_SPANS, tiles);
     lap();
     k.tile(s, 0, COL_SPANS, tiles, COL_TILES_N);
@@ -305,14 +305,14 @@ void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
     std::vector<double> times[BENCH_KERNELS], frames, fills;
     bool wholeFirst = false;
     for (auto _ : state) {
-        CAM_STEP();
+        CAM_STEP(BENCH_MOVES);
         auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
         fills.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
         for (int pass = 0; pass < 2; ++pass) {
             if ((pass == 0) == wholeFirst) {
                 t0 = BENCH_CLOCK::now();
-                DRAW_RC();
+                DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
                 benchmark::ClobberMemory();
                 frames.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
                 continue;
@@ -323,7 +323,7 @@ void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
         }
         wholeFirst = !wholeFirst;
     }
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    BENCH_MOVES = {};
     const double fill = BENCH_PERCENTILE(fills, 50);
     state.counters["fill_us"] = 1e6 * fill;
     for (int p = 0; p < BENCH_KERNELS; ++p) {
@@ -365,7 +365,7 @@ void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
         below[SIMD_LEVELS][parts];
     int turn = 0;
     for (auto _ : state) {
-        CAM_STEP();
+        CAM_STEP(BENCH_MOVES);
         const auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
         fills.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
@@ -374,7 +374,7 @@ void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
             const auto l = static_cast<SIMD_LEVEL>((i + turn) % n);
             SIMD_USE(l);
             const auto t1 = BENCH_CLOCK::now();
-            DRAW_RC();
+            DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
             benchmark::ClobberMemory();
             seconds[l][BENCH_KERNELS] = BENCH_SECONDS(t1, BENCH_CLOCK::now());
             double kernels[BENCH_KERNELS];
@@ -391,7 +391,7 @@ void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
         }
     }
     SIMD_USE(used);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    BENCH_MOVES = {};
     const double fill = BENCH_PERCENTILE(fills, 50);
     for (int l = 0; l < n; ++l) {
         const std::string name = SIMD_NAMES[l];

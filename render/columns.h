@@ -8,11 +8,6 @@
 #include "render/simd.h"
 #include "render/tiles.h"
 
-// The frame's columns go in tiles of sixteen, COL_TILES_N of them.
-constexpr int COL_TILE = 16;
-constexpr int COL_TILES_N = COL_WIDTH / COL_TILE;
-static_assert(COL_WIDTH % COL_TILE == 0);
-
 // A way of drawing the flat fills of the frame into s from its 400 plans: the rows that are
 // ceiling (or floor) in every column, whole, and in each tile of sixteen columns the rows
 // that are ceiling (or floor) in all sixteen. Puts each tile's bounds (COL_BOUNDSOF its
@@ -27,7 +22,7 @@ void COL_FLATS_AVX512(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles);
 // The flat fills' calls by level, counted in debug builds.
 extern SIMD_COUNTS COL_FLATRUNS;
 
-// Draws all 400 columns of the frame from their plans: flats, then tile over all the tiles,
+// Draws all 400 columns of the frame s from their plans: flats, then tile over all the tiles,
 // with the bounds the flats put out. Advances each plan's texPos past its wall rows. The
 // pixels are those DRAW_COLUMN gives column by column.
-void DRAW_COLUMNS(COL_SPAN* span, COL_FLATSFN flats, COL_TILEFN tile);
+void DRAW_COLUMNS(SYS_ROWS s, COL_SPAN* span, COL_FLATSFN flats, COL_TILEFN tile);

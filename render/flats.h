@@ -4,7 +4,7 @@
 #pragma once
 
 #include "render/bitcast.h"
-#include "render/columns.h"
+#include "render/tiles.h"
 #include "world/map.h"
 
 #include <algorithm>

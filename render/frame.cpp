@@ -86,13 +86,13 @@ SIMD_KERNELS SIMD_AT(SIMD_LEVEL l) {
     return SIMD_KERNELS{RC_MARCHES[l], ZB_DEPTHS[l], COL_PLANS[l], COL_FLATFILLS[l], COL_TILERS[l]};
 }
 
-void DRAW_WITH(const SIMD_KERNELS& k) {
+void DRAW_WITH(SYS_ROWS s, const SIMD_KERNELS& k) {
     k.march();
     k.depth(RC_RAYS);
     k.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
-    DRAW_COLUMNS(COL_SPANS, k.flats, k.tile);
+    DRAW_COLUMNS(s, COL_SPANS, k.flats, k.tile);
 }
 
-void DRAW_RC() {
-    DRAW_WITH(SIMD_AT(SIMD_USED));
+void DRAW_RC(SYS_ROWS s) {
+    DRAW_WITH(s, SIMD_AT(SIMD_USED));
 }

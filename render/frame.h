@@ -45,10 +45,10 @@ struct SIMD_KERNELS {
 // The kernels of level l, each family's table entry l.
 SIMD_KERNELS SIMD_AT(SIMD_LEVEL l);
 
-// Draws one frame into the surface through kernels k: the camera plane and the 400 rays,
+// Draws one frame into the frame buffer s through kernels k: the camera plane and the 400 rays,
 // the depth buffer and the frame's largest distance, the plans, the flat fills and the
 // tiles.
-void DRAW_WITH(const SIMD_KERNELS& k);
+void DRAW_WITH(SYS_ROWS s, const SIMD_KERNELS& k);
 
 // The same through the kernels of SIMD_USED.
-void DRAW_RC();
+void DRAW_RC(SYS_ROWS s);

@@ -15,6 +15,11 @@
 #include <immintrin.h>
 #endif
 
+// The frame's columns go in tiles of sixteen, COL_TILES_N of them.
+constexpr int COL_TILE = 16;
+constexpr int COL_TILES_N = COL_WIDTH / COL_TILE;
+static_assert(COL_WIDTH % COL_TILE == 0);
+
 // Where the runs of adjacent columns start and end: the first and last row where a ceiling
 // ends, and where a wall ends; and what their walls allow of blocks of rows: the largest
 // step and the fewest texture rows H.

@@ -8,7 +8,6 @@
 #include "render/trace.h"
 #include "tests/harness.h"
 #include "world/camera.h"
-#include "world/step.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -39,7 +39,7 @@ void POISON();
 // Draws the current pose with the reference renderer and keeps its frame in f.
 void REF_FRAMEOF(REF_FRAME& f) {
     POISON();
-    REF_DRAW();
+    REF_DRAW(SYS_SURFACEROWS(SYS_SCREEN));
     for (int r = 0; r < COL_HEIGHT; ++r) {
         std::memcpy(f.pixel[r],
                     static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch,
@@ -273,7 +273,7 @@ class PerfDifferential : public ::testing::Test {
     static std::string FRAME_FAULT(const SIMD_KERNELS& k, const REF_FRAME& ref,
                                    const std::function<std::string()>& also) {
         POISON();
-        DRAW_WITH(k);
+        DRAW_WITH(SYS_SURFACEROWS(SYS_SCREEN), k);
         if (std::bit_cast<uint32_t>(ZBUFFERMDW) != std::bit_cast<uint32_t>(ref.mdw)) {
             return "ZBUFFERMDW " + std::to_string(ZBUFFERMDW) + ", expected " +
                    std::to_string(ref.mdw);
@@ -366,7 +366,7 @@ TEST_F(PerfDifferential, EachLevelRunsOnlyKernelsUpToItself) {
         uint64_t before[5][SIMD_LEVELS];
         for (int f = 0; f < 5; ++f) std::copy(*runs[f], *runs[f] + SIMD_LEVELS, before[f]);
         CAM_PLACE(15.5f, 15.5f, 30);
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         for (int f = 0; f < 5; ++f) {
             // The kernel of the level, or the one it keeps from the highest level below.
             int ran = -1;
@@ -477,7 +477,7 @@ TEST_F(PerfDifferential, SteppedFramesMatch) {
                   static_cast<uint16_t>((CAM_DIR + 5) % 360));
         SCOPED_TRACE("frame " + std::to_string(frame));
         REF_FRAMEOF(*ref);
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
         ASSERT_EQ(DIFFER(*ref), "");
     }
@@ -533,7 +533,7 @@ TEST_F(PerfDifferential, TraceRepeatsEveryWayOfDrawingsRaysAndPlans) {
         }
         for (int l = 0; l <= SIMD_BEST; ++l) {
             const SIMD_KERNELS k = SIMD_AT(static_cast<SIMD_LEVEL>(l));
-            DRAW_WITH(k);
+            DRAW_WITH(SYS_SURFACEROWS(SYS_SCREEN), k);
             // The drawing moves the plans' texPos on past their rows: planned afresh.
             k.plan(RC_RAYS, CAM_X, CAM_Y, spans);
             for (int c = 0; c < COL_WIDTH; ++c) {
@@ -553,7 +553,7 @@ TEST_F(PerfDifferential, TraceOfTheFirstFramesCentre) {
     RC_TRACE t;
     CAM_PLX = CAM_PLY = 0;
     EXPECT_FALSE(RC_TRACECOLUMN(200, t)) << "before any frame";
-    DRAW_RC();
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
     EXPECT_FALSE(RC_TRACECOLUMN(-1, t));
     EXPECT_FALSE(RC_TRACECOLUMN(COL_WIDTH, t));
     ASSERT_TRUE(RC_TRACECOLUMN(200, t));

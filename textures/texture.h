@@ -7,6 +7,25 @@
 
 constexpr int TEX_SIZE = 128;
 
+// What the textures say and learn through the program around them, handed to them at
+// start-up (TEX_SETSINK). Until one is handed, report lines go to standard output and
+// diagnostics to standard error as they are, no stop comes and texels stay as loaded.
+struct TEX_SINK {
+    // A report line, or a diagnostic line; each without its line break.
+    void (*report)(const char* line);
+    void (*error)(const char* line);
+    // Whether a termination signal has come: the loading then stops early.
+    bool (*stopped)();
+    // A colour, red * 65536 + green * 256 + blue, as the screen's pixel.
+    uint32_t (*pixel)(uint32_t rgb);
+};
+
+// The sink in use, read by the loading and the bank; written only by TEX_SETSINK.
+extern TEX_SINK TEX_OUT;
+
+// Hands the textures the sink they use from now on.
+void TEX_SETSINK(const TEX_SINK& sink);
+
 // Colour of a texture whose file is absent or undecodable: magenta, so it shows.
 constexpr uint32_t TEX_MISSING = 0x00FF00FF;
 
