@@ -6,6 +6,7 @@
 #include "app/events.h"
 #include "app/signals.h"
 #include "textures/bank.h"
+#include "textures/texture.h"
 #include "world/map.h"
 #include "world/step.h"
 
@@ -164,6 +165,8 @@ void INITALL() {
         SDL_SetError("out of memory");
         SYS_FAIL("allocating the event record");
     }
+    // A termination signal during the loading ends it at once, inside a file's decoding too.
+    TEX_STOPFLAG = &SYS_STOPSIGNAL;
     LOADWALLS();
     DEFMAP();
 }

@@ -11,6 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const volatile sig_atomic_t* TEX_STOPFLAG = nullptr;
+
+bool TEX_STOPPING() {
+    return TEX_STOPFLAG != nullptr && *TEX_STOPFLAG != 0;
+}
+
 int EXISTFILE(const char* path, std::string& why) {
     why.clear();
     struct stat info {};
@@ -71,7 +77,8 @@ void LOADWALL(const char* name, TTEXTURE& t, const std::string& folder, bool* op
     // The file is opened once: the decoder reads it through the descriptor just opened.
     TEX_FIGURES figures{};
     if (const char* failure = TEX_READ(fd, t, figures)) {
-        CON_ERRORLN(("cannot decode " + path + ": " + failure).c_str());
+        // A quit during the decoding ends the loading without a word: nothing is wrong.
+        if (!TEX_STOPPING()) CON_ERRORLN(("cannot decode " + path + ": " + failure).c_str());
         TEX_ABSENT(t);
         return;
     }

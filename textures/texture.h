@@ -1,7 +1,8 @@
 // Wall texture record and loading: opens one file, has the build's decoder (SDL's on the
-// desktop, textures/texture_web.h on the web) crop it to 128 x 128, and writes its report line.
+// desktop, our own where SDL has none and on the web) crop it to 128 x 128, and reports it.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,15 @@ struct TTEXTURE {
     uint32_t PIX[TEX_SIZE][TEX_SIZE];
 };
 
+// The flag a quit signal raises, pointed at by the program before loading (null: nothing
+// stops the loading). The decoders look at it as they go and give up, with TEX_STOPPED as
+// the reason, once it is non-zero, so that a quit during loading takes effect at once.
+extern const volatile sig_atomic_t* TEX_STOPFLAG;
+constexpr const char* TEX_STOPPED = "loading stopped by a quit signal";
+
+// Whether the loading is to stop.
+bool TEX_STOPPING();
+
 // Opens the texture file at path for reading; nothing is read. Returns its descriptor, or
 // -1 with why left empty when nothing of that name exists, or -1 with the reason why an
 // existing name cannot be opened as a file (a dangling or looping link, no permission, too
@@ -41,8 +51,9 @@ struct TEX_FIGURES {
 // Decodes the texture file open on fd (closed here) into t, each pixel of its top-left
 // 128 x 128 as red * 65536 + green * 256 + blue and the unused rest zero, and gives its report
 // figures. Returns nullptr, or the reason it cannot be decoded (t may then be partly
-// written). The build's own decoder: SDL's on the desktop (textures/texture_sdl.cpp), our
-// own with stb_image's on the web (textures/texture_web.cpp).
+// written). The build's own decoding: on the desktop SDL's, or ours where SDL has no pixel
+// format for the file (textures/texture_sdl.cpp); on the web ours alone
+// (textures/texture_web.cpp). Both give the same texels and figures, or refuse.
 const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures);
 
 // Fills t with the 1 x 1 magenta texture that stands in for an absent or undecodable file.
