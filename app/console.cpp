@@ -198,6 +198,16 @@ void CON_KEEPERR() {
     if (CON_MAINERR >= 0) dup2(CON_HELD, 2);
 }
 
+void CON_ONSTOP(int);
+
+// The Ctrl-Z handler, with no SA_RESTART: a write that was blocked when the stop came
+// returns, and the console polls again, for the termination signal's pipe too. SIGTSTP itself
+// stays blocked while the handler runs (no SA_NODEFER), so that the one the handler raises
+// waits for the unblock that stops the process.
+void CON_CATCHTSTP() {
+    SYS_SETACTION(SIGTSTP, CON_ONSTOP, 0);
+}
+
 // Ctrl-Z: back to the main screen before stopping; on continuing, the alternate screen
 // again, cleared for the next status line.
 void CON_ONSTOP(int) {
@@ -206,7 +216,7 @@ void CON_ONSTOP(int) {
         CON_SIGNALWRITE(CON_CAPS.leave);
         CON_RESTOREERR();
     }
-    signal(SIGTSTP, SIG_DFL);
+    SYS_SETACTION(SIGTSTP, SIG_DFL, 0);
     sigset_t tstp;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
@@ -214,7 +224,7 @@ void CON_ONSTOP(int) {
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     // Stopped here until SIGCONT.
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
-    signal(SIGTSTP, CON_ONSTOP);
+    CON_CATCHTSTP();
     if (CON_ONALT) {
         CON_SIGNALWRITE(CON_CAPS.enter);
         CON_SIGNALWRITE(CON_CAPS.clear);
@@ -250,7 +260,7 @@ void CON_ENTERALT() {
     }
     struct sigaction before {};
     if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
-        signal(SIGTSTP, CON_ONSTOP);
+        CON_CATCHTSTP();
     }
 }
 

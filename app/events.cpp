@@ -3,10 +3,12 @@
 #include "app/events.h"
 
 #include "app/console.h"
-#include "app/shell.h"
 
 #include <cstring>
+#include <new>
 
+bool SYS_CYCLE = true;
+SDL_Event* SYS_EVENT = nullptr;
 uint8_t KEYPRESS[SDLK_LAST] = {};
 
 namespace {
@@ -26,6 +28,16 @@ bool KEY_INTABLE(unsigned k) {
 }
 
 } // namespace
+
+bool SYS_NEWEVENT() {
+    SYS_EVENT = new (std::nothrow) SDL_Event;
+    return SYS_EVENT != nullptr;
+}
+
+void SYS_FREEEVENT() {
+    delete SYS_EVENT;
+    SYS_EVENT = nullptr;
+}
 
 void WINDOWEVENTS() {
     while (SDL_PollEvent(SYS_EVENT) == 1) {
@@ -57,4 +69,9 @@ void KEYPRESS_CYCLE() {
     for (uint8_t& count : KEYPRESS) {
         if (count > 0 && count < 255) ++count;
     }
+}
+
+CAM_MOVES KEY_MOVES() {
+    return {KEYPRESS[SDLK_LEFT] > 0, KEYPRESS[SDLK_RIGHT] > 0, KEYPRESS[SDLK_UP] > 0,
+            KEYPRESS[SDLK_DOWN] > 0};
 }

@@ -2,8 +2,8 @@
 // frame's ray end points, the camera, the grid and the walls' average colours.
 #include "app/page.h"
 
+#include "app/shell.h"
 #include "render/rayends.h"
-#include "render/screen.h"
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"

@@ -5,10 +5,11 @@
 #include "app/console.h"
 #include "app/events.h"
 #include "app/signals.h"
+#include "render/frame.h"
 #include "textures/bank.h"
 #include "textures/texture.h"
+#include "world/camera.h"
 #include "world/map.h"
-#include "world/step.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +17,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 SDL_Surface* SYS_SCREEN = nullptr;
-bool SYS_CYCLE = true;
-SDL_Event* SYS_EVENT = nullptr;
 float ST = 0;
 
 namespace {
+
+// A texel's colour, red * 65536 + green * 256 + blue, in the screen's pixel format, so that
+// the column drawing can copy texels into the screen as they are. The desktop's screen holds
+// red * 65536 + green * 256 + blue, and nothing changes; the web's holds red in the low
+// byte. Without a screen the colour stays as it is.
+uint32_t SYS_SCREENPIXEL(uint32_t rgb) {
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen == nullptr) return rgb;
+    return SDL_MapRGB(screen->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+bool SYS_STOPPED() {
+    return SYS_STOPSIGNAL != 0;
+}
 
 // Ends a start-up that cannot go on: the line that says why, then status 1.
 [[noreturn]] void SYS_REFUSE(const char* line) {
@@ -111,6 +123,8 @@ void SYS_WINDOWSCALE() {
 
 } // namespace
 
+const TEX_SINK SYS_TEXSINK = {CON_WRITELN, CON_ERRORLN, SYS_STOPPED, SYS_SCREENPIXEL};
+
 SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screenW, int screenH) {
     if (asked == nullptr) return {0, ""};
     // The layer reads the number as strtod does and cuts the scaled size to whole pixels.
@@ -146,8 +160,8 @@ void INITALL() {
     if (quieted) unsetenv("WAYLAND_DISPLAY");
     if (started != 0) SYS_FAIL("SDL_Init");
     // Before any line: a termination signal from here on ends the run as a window close does.
-    SYS_CATCHSTOPS();
-    SYS_CATCHFATALS();
+    SYS_CATCHSTOPS(CON_RESTORESCREEN);
+    SYS_CATCHFATALS(CON_RESTORESCREEN);
     SYS_CHECKDISPLAY();
     SYS_WINDOWSCALE();
     SYS_SCREEN = SDL_SetVideoMode(SYS_WIDTH, SYS_HEIGHT, 32, SDL_SWSURFACE);
@@ -160,15 +174,24 @@ void INITALL() {
         SYS_FAIL("SDL_SetVideoMode");
     }
     SDL_ShowCursor(SDL_DISABLE);
-    SYS_EVENT = new (std::nothrow) SDL_Event;
-    if (SYS_EVENT == nullptr) {
+    if (!SYS_NEWEVENT()) {
         SDL_SetError("out of memory");
         SYS_FAIL("allocating the event record");
     }
-    // A termination signal during the loading ends it at once, inside a file's decoding too.
-    TEX_STOPFLAG = &SYS_STOPSIGNAL;
+    TEX_SETSINK(SYS_TEXSINK);
     LOADWALLS();
     DEFMAP();
+}
+
+void DRAW_ALL() {
+    CAM_STEP(KEY_MOVES());
+    // The frame is drawn between a lock and an unlock of the screen. On the desktop's
+    // software surface both do nothing; on the web the lock gives the surface its pixel
+    // memory and the unlock paints the page's canvas (where SDL_Flip does nothing).
+    SDL_LockSurface(SYS_SCREEN);
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
+    SDL_UnlockSurface(SYS_SCREEN);
+    SDL_Flip(SYS_SCREEN);
 }
 
 void STATUS_LINE(uint32_t dt) {
@@ -182,7 +205,7 @@ void STATUS_LINE(uint32_t dt) {
 int RUN() {
     CON_CHECKOUT();
     // A closed pipe is then reported by write() like any other error.
-    std::signal(SIGPIPE, SIG_IGN);
+    SYS_SETACTION(SIGPIPE, SIG_IGN, 0);
     INITALL();
     while (SYS_CYCLE) {
         uint32_t t0 = SDL_GetTicks();
@@ -196,8 +219,7 @@ int RUN() {
     CON_FINISH();
     SYS_RELEASESTOPS();
     SYS_RELEASEFATALS();
-    delete SYS_EVENT;
-    SYS_EVENT = nullptr;
+    SYS_FREEEVENT();
     SDL_Quit();
     return 0;
 }

@@ -1,19 +1,31 @@
-// Application shell: start-up, the paced frame loop with its status line, and shutdown.
-// Owns the video surface, the event record and the frame-rate figure.
+// Application shell: start-up, the paced frame loop with its frame step and status line,
+// and shutdown. Owns the video surface and the frame-rate figure.
 #pragma once
 
 #include "render/screen.h"
+#include "textures/texture.h"
 
 #include <SDL.h>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
-// Run flag of the frame loop. Starts true; cleared by the event pump on Escape or a quit
-// request, and never set again.
-extern bool SYS_CYCLE;
+// The window's 400 x 300 software surface with 4 bytes per pixel. Owned by SDL; opened at
+// start-up.
+extern SDL_Surface* SYS_SCREEN;
 
-// The one event record that every poll fills.
-extern SDL_Event* SYS_EVENT;
+// The pixel rows of a 400 x 300 surface with 4 bytes per pixel, as the renderer draws into
+// them; the surface's pixel memory must be there (locked, where it needs a lock).
+inline SYS_ROWS SYS_SURFACEROWS(SDL_Surface* surface) {
+    assert(surface != nullptr && surface->pitch % 4 == 0);
+    assert(surface->pitch / 4 >= SYS_WIDTH && surface->h >= SYS_HEIGHT);
+    return SYS_ROWS{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4};
+}
+
+// Where the textures' report lines and diagnostics go (the console), how they learn of a
+// termination signal, and the screen's pixel format for their texels. Handed to the
+// textures by the start-up before they load.
+extern const TEX_SINK SYS_TEXSINK;
 
 // Frame-rate figure of the last frame: 30 / dt * 33, so a 33 ms frame gives 30.
 extern float ST;
@@ -37,6 +49,10 @@ struct SYS_SCALEFIT {
 // one that does not fit gets the largest whole scale that fits (at least 1); when the
 // screen's size is unknown, a window larger than 400 x 300 is refused.
 SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screenW, int screenH);
+
+// One frame: the camera steps by the keys held, the renderer draws the frame into the
+// locked surface, which is unlocked and flipped to the window.
+void DRAW_ALL();
 
 // Sets ST for a frame of dt milliseconds and writes the status line, for example
 // "33 30.000" for 33 ms (no line break). The frame loop clears the console just before.

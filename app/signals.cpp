@@ -2,8 +2,6 @@
 // which asks the frame loop to quit. Fatal signals: the main screen back, then the default.
 #include "app/signals.h"
 
-#include "app/console.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +12,6 @@ int SYS_STOPFD = -1;
 namespace {
 
 constexpr int SYS_STOPS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int SYS_NSIG = 65;
 
 // The actions found before ours, per signal; ours, to put back after SDL's handler has
 // reinstalled itself.
@@ -22,6 +19,15 @@ struct sigaction SYS_BEFORE[SYS_NSIG];
 struct sigaction SYS_OURS;
 bool SYS_CAUGHT[SYS_NSIG] = {};
 int SYS_WAKEFD = -1;
+
+void SYS_NORESTORE() {}
+
+// What puts the terminal back, for the handlers; set before any handler is installed.
+SYS_RESTOREFN SYS_RESTORE = SYS_NORESTORE;
+
+void SYS_SETRESTORE(SYS_RESTOREFN restore) {
+    SYS_RESTORE = restore != nullptr ? restore : SYS_NORESTORE;
+}
 
 bool SYS_ISFUNCTION(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler != SIG_DFL &&
@@ -45,20 +51,14 @@ void SYS_ONSTOP(int sig) {
     } else {
         // Nobody turns it into a quit request (SDL_NO_SIGNAL_HANDLERS=1): it ends the program
         // as it would without us, on the terminal's main screen.
-        CON_RESTORESCREEN();
-        signal(sig, SIG_DFL);
+        SYS_RESTORE();
+        SYS_SETACTION(sig, SIG_DFL, 0);
         raise(sig);
     }
     errno = saved;
 }
 
 #if !defined(__EMSCRIPTEN__)
-
-// Every signal whose default action ends the process or dumps core, but SIGKILL and SIGSTOP
-// (which cannot be caught), the termination signals and SIGPIPE; SIGRTMIN to SIGRTMAX follow.
-constexpr int SYS_FATALS[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-                              SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
-                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
 bool SYS_FATALCAUGHT[SYS_NSIG] = {};
 
@@ -71,7 +71,7 @@ alignas(16) char SYS_ALTSTACK[64 * 1024];
 // once the handler returns: a fault then strikes at the faulting instruction, as it would
 // have without the handler, and any other signal ends the process there.
 void SYS_ONFATAL(int sig) {
-    CON_RESTORESCREEN();
+    SYS_RESTORE();
     raise(sig);
 }
 
@@ -91,7 +91,16 @@ void SYS_CATCHFATAL(int sig, const struct sigaction& ours) {
 
 } // namespace
 
-void SYS_CATCHFATALS() {
+bool SYS_SETACTION(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    return sigaction(sig, &action, nullptr) == 0;
+}
+
+void SYS_CATCHFATALS(SYS_RESTOREFN restore) {
+    SYS_SETRESTORE(restore);
 #if !defined(__EMSCRIPTEN__)
     // A stack already set up (a sanitizer sets its own) stays.
     stack_t current{};
@@ -105,6 +114,8 @@ void SYS_CATCHFATALS() {
     ours.sa_handler = SYS_ONFATAL;
     // Nothing else is handled meanwhile: the restore runs once, and to its end.
     sigfillset(&ours.sa_mask);
+    // SA_RESETHAND: the default action is back on entry, for the signal raised again.
+    // SA_ONSTACK: a stack overflow's handler can run. No SA_RESTART: nothing resumes after.
     ours.sa_flags = SA_RESETHAND | SA_ONSTACK;
     for (int sig : SYS_FATALS) SYS_CATCHFATAL(sig, ours);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < SYS_NSIG; ++sig) SYS_CATCHFATAL(sig, ours);
@@ -115,13 +126,14 @@ void SYS_RELEASEFATALS() {
 #if !defined(__EMSCRIPTEN__)
     for (int sig = 1; sig < SYS_NSIG; ++sig) {
         if (!SYS_FATALCAUGHT[sig]) continue;
-        signal(sig, SIG_DFL);
+        SYS_SETACTION(sig, SIG_DFL, 0);
         SYS_FATALCAUGHT[sig] = false;
     }
 #endif
 }
 
-void SYS_CATCHSTOPS() {
+void SYS_CATCHSTOPS(SYS_RESTOREFN restore) {
+    SYS_SETRESTORE(restore);
     int wake[2];
     if (SYS_WAKEFD < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
         SYS_STOPFD = wake[0];

@@ -1,5 +1,5 @@
 // Terminal capabilities through terminfo: setupterm with an error pointer (so it never
-// prints or exits), and each capability expanded by tputs into a buffer of its own.
+// prints or exits), and each capability copied without its padding into a buffer of its own.
 #include "app/terminal.h"
 
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 namespace {
 
-// Room for the longest sequence with its padding bytes (vt100's clear pads by 50 ms).
+// Room for the longest sequence kept.
 constexpr size_t TERM_ROOM = 512;
 
 struct TERM_BUFFER {
@@ -19,24 +19,32 @@ struct TERM_BUFFER {
 
 TERM_BUFFER TERM_CLEARBUF, TERM_ENTERBUF, TERM_LEAVEBUF;
 
-// Where tputs' output routine appends; tputs gives it no context of its own.
-TERM_BUFFER* TERM_TARGET = nullptr;
-
-int TERM_COLLECT(int c) {
-    if (TERM_TARGET->len < TERM_ROOM) TERM_TARGET->bytes[TERM_TARGET->len++] = static_cast<char>(c);
-    return c;
+// The length of the padding mark "$<" digits [ "." digit ] [ "*" ] [ "/" ] ">" that starts
+// at cap, or 0 if none does. terminfo asks for a delay there, which tputs would fill with
+// pad characters (NUL bytes on most terminals): no terminal this runs on needs one.
+size_t TERM_PADDING(const char* cap) {
+    if (cap[0] != '$' || cap[1] != '<') return 0;
+    size_t i = 2;
+    while ((cap[i] >= '0' && cap[i] <= '9') || cap[i] == '.' || cap[i] == '*' || cap[i] == '/') ++i;
+    return cap[i] == '>' && i > 2 ? i + 1 : 0;
 }
 
-// The capability's sequence expanded into buffer, or an empty one if the terminal lacks it
-// or its expansion does not fit.
+// The capability's sequence without its padding, in buffer, or an empty one if the terminal
+// lacks it or it does not fit. The three capabilities read take no parameters, so the rest
+// is written as it stands.
 TERM_SEQ TERM_EXPAND(const char* name, TERM_BUFFER& buffer) {
     buffer.len = 0;
-    char* cap = tigetstr(name);
+    const char* cap = tigetstr(name);
     if (cap == nullptr || cap == reinterpret_cast<char*>(-1) || *cap == '\0') return {"", 0};
-    TERM_TARGET = &buffer;
-    tputs(cap, 1, TERM_COLLECT);
-    TERM_TARGET = nullptr;
-    if (buffer.len == 0 || buffer.len >= TERM_ROOM) return {"", 0};
+    while (*cap != '\0') {
+        if (const size_t pad = TERM_PADDING(cap)) {
+            cap += pad;
+            continue;
+        }
+        if (buffer.len == TERM_ROOM) return {"", 0};
+        buffer.bytes[buffer.len++] = *cap++;
+    }
+    if (buffer.len == 0) return {"", 0};
     return {buffer.bytes, buffer.len};
 }
 

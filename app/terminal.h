@@ -1,5 +1,5 @@
 // Terminal capabilities of standard output, read once from the terminfo database: the clear
-// and the alternate screen's enter and leave sequences, expanded with their padding.
+// and the alternate screen's enter and leave sequences, without padding characters.
 #pragma once
 
 #include <cstddef>

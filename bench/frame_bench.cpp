@@ -1,7 +1,6 @@
 // Benchmarks of the viewer: the frame step and each way of drawing the frame at fixed poses
 // against a memset of the frame's buffers in the same run, start-up time, peak memory, the
 // slowest texture file's loading and a quit during the loading.
-#include "app/events.h"
 #include "app/shell.h"
 #include "bench/textures.h"
 #include "render/columns.h"
@@ -13,7 +12,6 @@
 #include "textures/texture.h"
 #include "world/camera.h"
 #include "world/map.h"
-#include "world/step.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -107,13 +105,15 @@ double BENCH_PERCENTILE(std::vector<double>& samples, int p) {
     return samples[at];
 }
 
-// Starts the viewer if need be and puts the camera at (x, y), heading 0, with the right
-// arrow held if turning (5 degrees a frame) and no key held otherwise.
+// The camera's moves at every step of a benchmark: set by BENCH_POSE.
+CAM_MOVES BENCH_MOVES{};
+
+// Starts the viewer if need be and puts the camera at (x, y), heading 0, turning right if
+// turning (5 degrees a frame) and standing still otherwise.
 void BENCH_POSE(float x, float y, bool turning) {
     BENCH_START();
     CAM_PLACE(x, y, 0);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    KEYPRESS[SDLK_RIGHT] = turning ? 1 : 0;
+    BENCH_MOVES = {false, turning, false, false};
 }
 
 // The frame step (camera step and drawing, no flip) at a pose, alternating with the fill
@@ -126,15 +126,15 @@ void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
         const auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
         const auto t1 = BENCH_CLOCK::now();
-        CAM_STEP();
-        DRAW_RC();
+        CAM_STEP(BENCH_MOVES);
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         benchmark::ClobberMemory();
         const auto t2 = BENCH_CLOCK::now();
         fills.push_back(BENCH_SECONDS(t0, t1));
         frames.push_back(BENCH_SECONDS(t1, t2));
         state.SetIterationTime(BENCH_SECONDS(t1, t2));
     }
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    BENCH_MOVES = {};
     const double frame = BENCH_PERCENTILE(frames, 50);
     const double fill = BENCH_PERCENTILE(fills, 50);
     const double quietFrame = BENCH_PERCENTILE(frames, 10);
@@ -181,7 +181,7 @@ void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
     std::vector<double> times[PARTS], fills;
     bool wholeFirst = false;
     for (auto _ : state) {
-        CAM_STEP();
+        CAM_STEP(BENCH_MOVES);
         auto t = BENCH_CLOCK::now();
         BENCH_FILL();
         // Each part's time from the last mark to now, the mark moved to now.
@@ -194,7 +194,7 @@ void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
         lap(fills);
         for (int pass = 0; pass < 2; ++pass) {
             if ((pass == 0) == wholeFirst) {
-                DRAW_RC();
+                DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
                 lap(times[FRAME]);
                 continue;
             }
@@ -205,14 +205,14 @@ void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
             v.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
             lap(times[PLAN]);
             COL_BOUNDS tiles[COL_TILES_N];
-            COL_FLATS(COL_SPANS, tiles);
+            COL_FLATS(SYS_SURFACEROWS(SYS_SCREEN), COL_SPANS, tiles);
             lap(times[FLATS]);
-            COL_TILES(COL_SPANS, tiles, v.tile);
+            COL_TILES(SYS_SURFACEROWS(SYS_SCREEN), COL_SPANS, tiles, v.tile);
             lap(times[WALLS]);
         }
         wholeFirst = !wholeFirst;
     }
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    BENCH_MOVES = {};
     const double fill = BENCH_PERCENTILE(fills, 50);
     state.counters["fill_us"] = 1e6 * fill;
     for (int p = 0; p < PARTS; ++p) {
@@ -252,7 +252,7 @@ void BM_VARIANTS(benchmark::State& state, float x, float y, bool turning) {
     std::vector<double> fills, seconds(n);
     int turn = 0;
     for (auto _ : state) {
-        CAM_STEP();
+        CAM_STEP(BENCH_MOVES);
         const auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
         fills.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
@@ -260,7 +260,7 @@ void BM_VARIANTS(benchmark::State& state, float x, float y, bool turning) {
             const int v = (i + turn) % n;
             COL_USE(static_cast<COL_KIND>(kinds[v]));
             const auto t1 = BENCH_CLOCK::now();
-            DRAW_RC();
+            DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
             benchmark::ClobberMemory();
             seconds[v] = BENCH_SECONDS(t1, BENCH_CLOCK::now());
         }
@@ -271,7 +271,7 @@ void BM_VARIANTS(benchmark::State& state, float x, float y, bool turning) {
         }
     }
     COL_USE(picked);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+    BENCH_MOVES = {};
     const double fill = BENCH_PERCENTILE(fills, 50);
     for (int v = 0; v < n; ++v) {
         const std::string name = COL_VARIANTS[kinds[v]].name;

@@ -1,6 +1,5 @@
 // The web benchmark's program: the frame step at the frame benchmark's poses and a fill of
 // the frame's buffers, timed in turn, for bench/web_bench.js to run in node.
-#include "app/events.h"
 #include "bench/textures.h"
 #include "render/depth.h"
 #include "render/frame.h"
@@ -8,7 +7,6 @@
 #include "world/camera.h"
 #include "world/map.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,10 +15,9 @@
 
 namespace {
 
-// Node has no window: the frame goes into a surface record of the benchmark's own over
-// plain memory, with no padding, whose pixels and pitch are all the renderer reads.
+// Node has no window: the frame goes into plain memory, with no padding.
 uint32_t WEB_PIXELS[SYS_HEIGHT][SYS_WIDTH];
-SDL_Surface WEB_SURFACE;
+const SYS_ROWS WEB_FRAME{&WEB_PIXELS[0][0], SYS_WIDTH};
 
 // The frame benchmark's poses: the start, standing still; the open field, the lettered
 // enclosure and a wall cell of its x = 10 side, turning 5 degrees a frame.
@@ -44,12 +41,14 @@ void WEB_FILL() {
     std::memset(ZBUFFER, 0, sizeof ZBUFFER);
 }
 
-// The camera at the pose, heading 0, with the right arrow held if it turns.
+// The camera's moves at every step: a turn to the right at a pose that turns.
+CAM_MOVES WEB_MOVES{};
+
+// The camera at the pose, heading 0, turning right if it turns.
 void WEB_PLACE(int pose) {
     const WEB_POSE& p = WEB_POSES[pose];
     CAM_PLACE(p.x, p.y, 0);
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    KEYPRESS[SDLK_RIGHT] = p.turning ? 1 : 0;
+    WEB_MOVES = {false, p.turning, false, false};
 }
 
 double WEB_MEDIAN(std::vector<double> samples) {
@@ -62,15 +61,10 @@ double WEB_MEDIAN(std::vector<double> samples) {
 } // namespace
 
 // The world and the synthetic textures, without SDL's video: the frame steps draw into
-// WEB_SURFACE.
+// WEB_FRAME.
 int main() {
     DEFMAP();
     BENCH_FILLBANK();
-    WEB_SURFACE.w = SYS_WIDTH;
-    WEB_SURFACE.h = SYS_HEIGHT;
-    WEB_SURFACE.pitch = SYS_WIDTH * sizeof(uint32_t);
-    WEB_SURFACE.pixels = WEB_PIXELS;
-    SYS_SCREEN = &WEB_SURFACE;
     return 0;
 }
 
@@ -92,8 +86,8 @@ EMSCRIPTEN_KEEPALIVE void WEB_ROUND(int pose, int frames) {
         const double t0 = emscripten_get_now();
         WEB_FILL();
         const double t1 = emscripten_get_now();
-        CAM_STEP();
-        DRAW_RC();
+        CAM_STEP(WEB_MOVES);
+        DRAW_RC(WEB_FRAME);
         const double t2 = emscripten_get_now();
         WEB_FILLS[pose].push_back(t1 - t0);
         WEB_FRAMES[pose].push_back(t2 - t1);
@@ -126,8 +120,8 @@ EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames, bool reference) {
     uint32_t h = 2166136261u;
     const auto mix = [&h](uint32_t word) { h = (h ^ word) * 16777619u; };
     for (int f = 0; f < frames; ++f) {
-        CAM_STEP();
-        DRAW_RC();
+        CAM_STEP(WEB_MOVES);
+        DRAW_RC(WEB_FRAME);
         for (const auto& row : WEB_PIXELS) {
             for (const uint32_t pixel : row) mix(pixel);
         }

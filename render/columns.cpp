@@ -127,9 +127,8 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
 // the runs of adjacent tiles whose sixteen columns are all ceiling (or floor) there, each
 // run's pixels in order: the stores go through memory as a row lies, a whole cache line
 // after another, not 64 bytes per row down each tile.
-COL_FLATS_CLONES void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles) {
+COL_FLATS_CLONES void COL_FLATS(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles) {
     static_assert(COL_TILES_N < 32);
-    const SYS_ROWS s = SYS_PIXELROWS();
     // The frame's bounds from its tiles' bounds: each plan is read once. ceilEnds[r] holds
     // the tiles whose common ceiling ends at row r, floorStarts[r] those whose common floor
     // starts there.
@@ -162,13 +161,13 @@ COL_FLATS_CLONES void COL_FLATS(const COL_SPAN* span, COL_BOUNDS* tiles) {
 // two tiles at once).
 // Each column's texPos starts where its plan puts it and adds its step once per wall row,
 // in order, whichever way its rows are drawn, so every pixel is the one DRAW_COLUMN writes.
-void COL_TILES(COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile) {
-    tile(SYS_PIXELROWS(), 0, span, tiles, COL_TILES_N);
+void COL_TILES(SYS_ROWS s, COL_SPAN* span, const COL_BOUNDS* tiles, COL_TILEFN tile) {
+    tile(s, 0, span, tiles, COL_TILES_N);
 }
 
 // The flat fills make the tiles' bounds; the two steps touch disjoint pixels.
-void DRAW_COLUMNS(COL_SPAN* span, COL_TILEFN tile) {
+void DRAW_COLUMNS(SYS_ROWS s, COL_SPAN* span, COL_TILEFN tile) {
     COL_BOUNDS tiles[COL_TILES_N];
-    COL_FLATS(span, tiles);
-    COL_TILES(span, tiles, tile);
+    COL_FLATS(s, span, tiles);
+    COL_TILES(s, span, tiles, tile);
 }

@@ -71,14 +71,14 @@ void COL_USE(COL_KIND k) {
     COL_PICKED = k;
 }
 
-void DRAW_RC() {
+void DRAW_RC(SYS_ROWS s) {
     const COL_VARIANT& v = COL_VARIANTS[COL_PICKED];
     if (v.tile == nullptr) {
-        REF_DRAW();
+        REF_DRAW(s);
         return;
     }
     v.march();
     v.depth(RC_RAYS);
     v.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
-    DRAW_COLUMNS(COL_SPANS, v.tile);
+    DRAW_COLUMNS(s, COL_SPANS, v.tile);
 }

@@ -36,6 +36,6 @@ extern COL_KIND COL_PICKED;
 // benchmarks.
 void COL_USE(COL_KIND k);
 
-// Draws one frame into the surface: the camera plane, the 400 rays and columns, the depth
+// Draws one frame into the frame buffer s: the camera plane, the 400 rays and columns, the depth
 // buffer and the frame's largest distance, through the picked variant.
-void DRAW_RC();
+void DRAW_RC(SYS_ROWS s);

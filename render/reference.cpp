@@ -63,8 +63,8 @@ RC_RAY RC_CAST(float cameraX) {
     return RC_RAY{MAP_CGRID[mapX][mapY], mapX, mapY, side, perpDist, rayDirX, rayDirY};
 }
 
-void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
-                 float posX, float posY) {
+void DRAW_COLUMN(SYS_ROWS s, int c, uint8_t hit, int side, float perpDist, float rayDirX,
+                 float rayDirY, float posX, float posY) {
     assert(c >= 0 && c < COL_WIDTH);
     ZB_COLUMN(c, perpDist);
     COL_SPAN plan;
@@ -74,7 +74,6 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
     const uint32_t* const texel = plan.texel;
     const float step = plan.step;
     float texPos = plan.texPos;
-    const SYS_ROWS s = SYS_PIXELROWS();
     for (int r = 0; r < COL_HEIGHT; ++r) {
         uint32_t pixel;
         if (r < ceilEnd) {
@@ -89,13 +88,13 @@ void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, fl
     }
 }
 
-void REF_DRAW() {
+void REF_DRAW(SYS_ROWS s) {
     ZB_START();
     CAM_PLANE();
     float cameraX = -1.0f;
     for (int c = 0; c < COL_WIDTH; ++c) {
         const RC_RAY ray = RC_CAST(cameraX);
-        DRAW_COLUMN(c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X, CAM_Y);
+        DRAW_COLUMN(s, c, ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X, CAM_Y);
         cameraX = cameraX + 0.005f;
     }
 }

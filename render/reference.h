@@ -10,12 +10,12 @@
 // through the camera plane CAM_PLX, CAM_PLY.
 RC_RAY RC_CAST(float cameraX);
 
-// Draws column c of the frame, and its depths, for a ray that met the cell character hit
+// Draws column c of the frame into s, and its depths, for a ray that met the cell character hit
 // across a grid line of axis side (0: x, 1: y) at perpendicular distance perpDist, seen
 // from (posX, posY): each of the 300 rows in turn, ceiling, wall or floor.
-void DRAW_COLUMN(int c, uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY,
-                 float posX, float posY);
+void DRAW_COLUMN(SYS_ROWS s, int c, uint8_t hit, int side, float perpDist, float rayDirX,
+                 float rayDirY, float posX, float posY);
 
-// The whole frame: the camera plane, then for each column from the left edge its ray
+// The whole frame into s: the camera plane, then for each column from the left edge its ray
 // (cameraX from -1, 0.005 added column by column) and its drawing.
-void REF_DRAW();
+void REF_DRAW(SYS_ROWS s);

@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(Signals, ATerminationSignalIsNotedThenHandedOnAndAnIgnoredOneStaysIgnored) 
         std::signal(SIGTERM, STAND_IN);
         std::signal(SIGINT, SIG_IGN);
         std::signal(SIGHUP, SIG_DFL);
-        SYS_CATCHSTOPS();
+        SYS_CATCHSTOPS(CON_RESTORESCREEN);
         if (SYS_STOPSIGNAL != 0 || SYS_STOPFD < 0) return 1;
         // SIGHUP goes on as SIGTERM; ours stays on top of the handler it hands on to.
         raise(SIGHUP);
@@ -240,7 +241,7 @@ TEST(Console, AfterATerminationSignalAWriteThatWouldBlockIsGivenUpWithTheRestOfT
     const auto body = [] {
         alarm(10); // a write that blocks for good ends the child with SIGALRM
         std::signal(SIGTERM, STAND_IN);
-        SYS_CATCHSTOPS();
+        SYS_CATCHSTOPS(CON_RESTORESCREEN);
         raise(SIGTERM);
         CON_STATUS("33 30.000");
         CON_WRITELN("User-requested quit");
@@ -277,16 +278,24 @@ void STAND_IN_INFO(int, siginfo_t*, void*) {}
 // a handler of its own (a sanitizer's) keep theirs, before and after the release.
 TEST(Signals, AFatalSignalIsCaughtOnlyWhereItsActionIsTheDefault) {
     CHILD_RESULT result = CHILD_RUN([] {
+        // Whatever the test inherited (a sanitizer's handlers, SIGQUIT ignored in a
+        // background job): every signal of the table and the real-time range at its default.
+        for (int sig : SYS_FATALS) std::signal(sig, SIG_DFL);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) std::signal(sig, SIG_DFL);
         std::signal(SIGUSR1, SIG_IGN);
         std::signal(SIGALRM, STAND_IN);
         struct sigaction info {};
         info.sa_sigaction = STAND_IN_INFO;
         info.sa_flags = SA_SIGINFO;
         sigaction(SIGSEGV, &info, nullptr);
-        std::signal(SIGQUIT, SIG_DFL);
-        std::signal(SIGRTMAX, SIG_DFL);
-        SYS_CATCHFATALS();
-        if (ACTION_OF(SIGQUIT) != 14 || ACTION_OF(SIGRTMAX) != 14) return 1;
+        SYS_CATCHFATALS(CON_RESTORESCREEN);
+        for (int sig : SYS_FATALS) {
+            if (sig != SIGUSR1 && sig != SIGALRM && sig != SIGSEGV && ACTION_OF(sig) != 14)
+                return 1;
+        }
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+            if (ACTION_OF(sig) != 14) return 1;
+        }
         if (ACTION_OF(SIGUSR1) != 1 || ACTION_OF(SIGALRM) != 2 || ACTION_OF(SIGSEGV) != 3) return 2;
         SYS_RELEASEFATALS();
         if (ACTION_OF(SIGQUIT) != 0 || ACTION_OF(SIGRTMAX) != 0) return 3;
@@ -294,6 +303,34 @@ TEST(Signals, AFatalSignalIsCaughtOnlyWhereItsActionIsTheDefault) {
         return 0;
     });
     EXPECT_EQ(CHILD_DESCRIBE(result.status), "exit 0");
+}
+
+// The table the viewer catches holds every signal whose default action ends the process,
+// found here by raising each one with its default action in a child of its own, but those it
+// handles otherwise: SIGKILL and SIGSTOP cannot be caught, SIGINT, SIGTERM and SIGHUP are the
+// termination signals, SIGPIPE is ignored. The job-control stops, which only stop, are not
+// raised.
+TEST(Signals, TheFatalTableHoldsEverySignalThatEndsTheProcess) {
+    std::vector<bool> inTable(SYS_NSIG, false);
+    for (int sig : SYS_FATALS) inTable[sig] = true;
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) inTable[sig] = true;
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+        if (sig == SIGSTOP || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU) continue;
+        const CHILD_RESULT result = CHILD_RUN([sig] {
+            CHILD_NOCORE();
+            std::signal(sig, SIG_DFL);
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, sig);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+            raise(sig);
+            return 0;
+        });
+        const bool ends = WIFSIGNALED(result.status) && WTERMSIG(result.status) == sig;
+        const bool handledOtherwise =
+            sig == SIGKILL || sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGPIPE;
+        EXPECT_EQ(inTable[sig], ends && !handledOtherwise) << sigabbrev_np(sig);
+    }
 }
 
 // Recurses until the stack runs out; the array in each frame keeps the calls from being
@@ -350,7 +387,7 @@ TEST(Signals, ACrashLeavesTheAlternateScreenWithWhatStandardErrorHeld) {
                 CON_STATUS("33 30.000");
                 const char held[] = "held back\n";
                 if (write(2, held, sizeof held - 1) < 0) return 101;
-                SYS_CATCHFATALS();
+                SYS_CATCHFATALS(CON_RESTORESCREEN);
                 const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
                 if (!cores || setrlimit(RLIMIT_CORE, &unlimited) != 0) CHILD_NOCORE();
                 c.crash();

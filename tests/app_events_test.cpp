@@ -115,6 +115,33 @@ TEST_F(KeyTable, CodesOutsideTheTableAndOtherEventsChangeNothing) {
     EXPECT_TRUE(TABLE_IS_CLEAR());
 }
 
+// Any count above 0 is a held key; each arrow is its own move, whatever else is held.
+TEST(KeyMoves, EachArrowHeldIsItsMove) {
+    struct {
+        int key;
+        uint8_t count;
+        CAM_MOVES moves; // left, right, forward, back
+    } const CASES[] = {
+        {SDLK_LEFT, 1, {true, false, false, false}}, {SDLK_RIGHT, 7, {false, true, false, false}},
+        {SDLK_UP, 255, {false, false, true, false}}, {SDLK_DOWN, 2, {false, false, false, true}},
+        {SDLK_a, 2, {false, false, false, false}},   {SDLK_UP, 0, {false, false, false, false}},
+    };
+    for (const auto& c : CASES) {
+        std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+        KEYPRESS[c.key] = c.count;
+        const CAM_MOVES got = KEY_MOVES();
+        EXPECT_EQ(got.left, c.moves.left) << c.key;
+        EXPECT_EQ(got.right, c.moves.right) << c.key;
+        EXPECT_EQ(got.forward, c.moves.forward) << c.key;
+        EXPECT_EQ(got.back, c.moves.back) << c.key;
+    }
+    // All four at once.
+    for (int key : {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN}) KEYPRESS[key] = 3;
+    const CAM_MOVES all = KEY_MOVES();
+    EXPECT_TRUE(all.left && all.right && all.forward && all.back);
+    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
+}
+
 // The run flag never comes back on, so each case polls in a child, which reports the flag
 // and the Escape counter after its console output.
 struct RUNFLAG_CASE {

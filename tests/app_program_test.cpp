@@ -1,6 +1,7 @@
 // Tests of the viewer's binary without a display: the console it writes to a log, to a pipe
 // of one buffer and to a terminal (one that hangs up too), its exit statuses after failed
 // writes and failed start-up, signals, pacing.
+#include "app/signals.h"
 #include "tests/child.h"
 #include "tests/harness.h"
 #include "tests/textures_bmp.h"
@@ -281,6 +282,8 @@ TEST_F(Program, OnATerminalTheFramesRunOnTheAlternateScreenAndTheMainScreenEndsA
                                XTERM_LEAVE + "User-requested quit\r\n" + s},
         // Cleared in place: nothing is written again.
         {"linux", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
+        // The same clear, where terminfo asks for a delay after it: no padding (NUL bytes).
+        {"vt100", PROG_DIAGNOSTICS + "(" + lframe + ")+" + quit + lframe},
         // No escape sequence at all: each status line on a line of its own, as in a log.
         {"dumb", PROG_DIAGNOSTICS + lines},
         {nullptr, PROG_DIAGNOSTICS + lines},
@@ -454,17 +457,15 @@ TEST_F(Program, ASignalThatEndsTheRunLeavesTheAlternateScreenFirst) {
         bool sdlHandlers; // false: SDL_NO_SIGNAL_HANDLERS=1
     };
     std::vector<CASE> cases;
-    for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGIO, SIGTRAP, SIGSEGV, SIGBUS,
-                    SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX}) {
-        cases.push_back({sig, true});
-    }
+    // Every signal of the viewer's own table, and both ends of the real-time range.
+    for (int sig : SYS_FATALS) cases.push_back({sig, true});
+    for (int sig : {SIGRTMIN, SIGRTMAX}) cases.push_back({sig, true});
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({sig, false});
     // Frames until the signal came, which may fall anywhere between a clear, the start-up
     // diagnostics shown under it and its status line; the main screen after them, with
     // nothing more written.
     const std::string expected = PROG_DIAGNOSTICS + XTERM_ENTER + "(" + XTERM_CLEAR +
-                                 "(gridcaster: [^\n]*\r\n)*(" + PROG_STATUS + ")?)+" +
-                                 XTERM_LEAVE;
+                                 "(gridcaster: [^\n]*\r\n)*(" + PROG_STATUS + ")?)+" + XTERM_LEAVE;
     for (const CASE& c : cases) {
         SCOPED_TRACE(sigabbrev_np(c.sig));
         if (CHILD_HANDLED(c.sig)) {

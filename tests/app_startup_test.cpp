@@ -7,7 +7,6 @@
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
-#include "world/step.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include "app/shell.h"
 #include "render/rayends.h"
 #include "tests/harness.h"
-#include "world/step.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -51,7 +51,7 @@ uint32_t PIXEL(int r, int c) {
 
 void FRAME(float x, float y, uint16_t dir) {
     CAM_PLACE(x, y, dir);
-    DRAW_RC();
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
 }
 
 // The viewer started in the repository root; the bank is put back after each test, so the

@@ -39,7 +39,7 @@ void REF_FRAMEOF(REF_FRAME& f) {
     const COL_KIND picked = COL_PICKED;
     COL_USE(COL_REFERENCE);
     POISON();
-    DRAW_RC();
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
     COL_USE(picked);
     for (int r = 0; r < COL_HEIGHT; ++r) {
         std::memcpy(f.pixel[r],
@@ -249,7 +249,7 @@ class PerfDifferential : public ::testing::Test {
             if (!v.runs) continue;
             COL_USE(static_cast<COL_KIND>(k));
             POISON();
-            DRAW_RC();
+            DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
             COL_USE(saved_pick);
             std::string fault;
             if (std::bit_cast<uint32_t>(ZBUFFERMDW) != std::bit_cast<uint32_t>(ref.mdw)) {
@@ -406,7 +406,7 @@ TEST_F(PerfDifferential, SteppedFramesMatch) {
                   static_cast<uint16_t>((CAM_DIR + 5) % 360));
         SCOPED_TRACE("frame " + std::to_string(frame));
         REF_FRAMEOF(*ref);
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
         ASSERT_EQ(DIFFER(*ref), "");
     }

@@ -2,6 +2,7 @@
 // of the edge cases (a zero direction component, a wall closer than the distance floor), the
 // frame's largest distance, and a sweep of poses in which every ray must end on a wall cell.
 #include "app/events.h"
+#include "app/shell.h"
 #include "render/depth.h"
 #include "render/frame.h"
 #include "render/raycast.h"
@@ -9,7 +10,6 @@
 #include "tests/harness.h"
 #include "world/camera.h"
 #include "world/map.h"
-#include "world/step.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ class Rays : public ::testing::Test {
 
 TEST_F(Rays, StartFrame) {
     CAM_PLACE(1.5f, 1.5f, 0);
-    DRAW_RC();
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
     EXPECT_EQ(CAM_PLX, 0.0f);
     EXPECT_EQ(CAM_PLY, 0.8f);
 
@@ -172,7 +172,7 @@ TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
         SCOPED_TRACE("[" + std::to_string(s.x) + "][" + std::to_string(s.y) + "] = '" +
                      static_cast<char>(s.cell) + "'");
         MAP_CGRID[s.x][s.y] = s.cell;
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         EXPECT_EQ(RC_RAYS.hit[200], s.hit);
         EXPECT_EQ(RC_RAYS.mapX[200], s.mapX);
         EXPECT_EQ(RC_RAYS.mapY[200], 1);
@@ -326,7 +326,7 @@ TEST_F(Rays, ExactlyZeroComponent) {
     };
     for (const auto& c : rays) {
         CAM_PLACE(5.5f, 5.5f, c.dir);
-        DRAW_RC(); // sets the camera plane
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN)); // sets the camera plane
         const float rawX = c.cameraX * CAM_PLX + CAM_VX;
         const float rawY = c.cameraX * CAM_PLY + CAM_VY;
         ASSERT_EQ(c.zeroY ? rawY : rawX, 0.0f) << "heading " << c.dir;
@@ -347,10 +347,10 @@ TEST_F(Rays, ExactlyZeroComponent) {
         CAM_PLACE(5.5f, 5.5f, 0);
         CAM_VX = zeroY ? 1.0f : 0.0f;
         CAM_VY = zeroY ? 0.0f : 1.0f;
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         const float planeTerm = zeroY ? RC_RAYS.rayDirY[100] : RC_RAYS.rayDirX[100];
         (zeroY ? CAM_VY : CAM_VX) = -planeTerm;
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         EXPECT_EQ(zeroY ? RC_RAYS.rayDirY[100] : RC_RAYS.rayDirX[100], 0.00001f)
             << "zeroY " << zeroY;
         EXPECT_EQ(RC_RAYS.hit[100], 'A') << "zeroY " << zeroY;
@@ -371,7 +371,7 @@ TEST_F(Rays, ExactlyZeroComponent) {
 // through [3][2] and cross a y grid line instead.
 TEST_F(Rays, TiesStepInY) {
     CAM_PLACE(4.0f, 2.0f, 225);
-    DRAW_RC();
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
     int checked = 0;
     for (int col = 0; col < RC_COLUMNS; ++col) {
         if (!(RC_RAYS.rayDirX[col] < 0 && RC_RAYS.rayDirY[col] < 0)) continue;
@@ -410,7 +410,7 @@ TEST_F(Rays, DistanceFloor) {
     };
     for (const auto& c : cases) {
         CAM_PLACE(c.x, c.y, c.dir);
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         EXPECT_EQ(RC_RAYS.hit[200], c.hit) << c.what;
         EXPECT_EQ(RC_RAYS.mapX[200], c.mapX) << c.what;
         EXPECT_EQ(RC_RAYS.mapY[200], c.mapY) << c.what;
@@ -436,7 +436,7 @@ TEST_F(Rays, MarchRangeCheckInDebugBuilds) {
     EXPECT_DEATH(
         {
             CAM_PLACE(0.5f, 30.5f, 180);
-            DRAW_RC();
+            DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         },
         "Assertion");
     EXPECT_DEATH(
@@ -463,7 +463,7 @@ TEST_F(Rays, LargestDistanceOfTheFrame) {
     float previous = 0;
     for (const auto& p : poses) {
         CAM_PLACE(p.x, p.y, p.dir);
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         EXPECT_EQ(ZBUFFERMDW, LARGEST_PERPDIST()) << p.x << ", " << p.y << " heading " << p.dir;
         EXPECT_NE(ZBUFFERMDW, previous);
         previous = ZBUFFERMDW;
@@ -506,7 +506,7 @@ TEST_F(Rays, EveryRayEndsOnAWallInsideTheGrid) {
         for (float y : coords) {
             for (uint16_t dir = 0; dir < 360; dir += 15) {
                 CAM_PLACE(x, y, dir);
-                DRAW_RC();
+                DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
                 const std::string fault = FRAME_FAULT();
                 ASSERT_EQ(fault, "");
             }
@@ -519,7 +519,7 @@ TEST_F(Rays, EveryRayEndsOnAWallInsideTheGrid) {
         const float x = 1.0f + static_cast<float>(next() >> 8) / 16777216.0f * 63.999f;
         const float y = 1.0f + static_cast<float>(next() >> 8) / 16777216.0f * 63.999f;
         CAM_PLACE(x, y, static_cast<uint16_t>(next() % 360));
-        DRAW_RC();
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
         const std::string fault = FRAME_FAULT();
         ASSERT_EQ(fault, "");
     }
@@ -540,7 +540,7 @@ TEST_F(Rays, LongWalksIntoEveryBorder) {
                 const float margin = std::min(std::min(CAM_X - 1.0f, 64.999f - CAM_X),
                                               std::min(CAM_Y - 1.0f, 64.999f - CAM_Y));
                 if (margin > 1.5f) {
-                    CAM_STEP();
+                    CAM_STEP(KEY_MOVES());
                     continue;
                 }
                 DRAW_ALL();

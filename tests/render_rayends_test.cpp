@@ -1,6 +1,7 @@
 // Tests of the rays' end points: none before a frame is cast, the start frame's known points,
 // and over a sweep of poses every end point on the face of its ray's wall cell, where the
 // ray's distance puts it.
+#include "app/shell.h"
 #include "render/frame.h"
 #include "render/rayends.h"
 #include "tests/harness.h"
@@ -25,7 +26,7 @@ TEST(RayEnds, StartFrame) {
     TEST_START(TEST_SOURCEDIR());
     DEFMAP();
     CAM_PLACE(1.5f, 1.5f, 0);
-    DRAW_RC();
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
     float ends[2 * RC_COLUMNS];
     ASSERT_TRUE(RC_ENDPOINTS(ends));
     // Column 0 looks along (1, -0.8) and meets the border's y = 1 face at x = 1.5 + 0.625;
@@ -47,7 +48,7 @@ TEST(RayEnds, OnTheFaceOfTheWallCellAtTheRaysDistance) {
     for (const auto& place : places) {
         for (uint16_t dir = 0; dir < 360; dir += 5) {
             CAM_PLACE(place.x, place.y, dir);
-            DRAW_RC();
+            DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
             float ends[2 * RC_COLUMNS];
             ASSERT_TRUE(RC_ENDPOINTS(ends));
             for (int c = 0; c < RC_COLUMNS; ++c) {

@@ -1,5 +1,7 @@
 // Tests of texture loading and the bank: BMP files written by the test into a temporary
 // sprites/ folder, loaded in a child process whose stdout and stderr are collected.
+#include "app/console.h"
+#include "app/shell.h"
 #include "app/signals.h"
 #include "tests/child.h"
 #include "tests/harness.h"
@@ -104,6 +106,8 @@ class TextureFiles : public ::testing::Test {
                     return 91;
             }
             alarm(30);
+            // The viewer's own words: report lines and diagnostics on its console.
+            TEX_SETSINK(SYS_TEXSINK);
             body();
             const char* p = static_cast<const char*>(blob);
             for (size_t done = 0; done < size;) {
@@ -467,7 +471,7 @@ TEST_F(TextureFiles, ATerminationSignalEndsTheLoadingAtOnce) {
     CHILD_RESULT got = RUN(
         [] {
             std::signal(SIGTERM, QUIT_REQUESTED);
-            SYS_CATCHSTOPS();
+            SYS_CATCHSTOPS(CON_RESTORESCREEN);
             raise(SIGTERM);
             LOADWALLS();
         },

@@ -1,23 +1,18 @@
 // Tests of the camera step: turning by 5 degrees, the direction from the heading, walking a
 // tenth of a cell, and the clamp that keeps the camera inside the open interior.
-#include "app/events.h"
 #include "world/camera.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
 enum KEYS { NONE = 0, LEFT = 1, RIGHT = 2, UP = 4, DOWN = 8 };
 
-// Sets the arrow keys of the key table: held keys get a count above 0, the rest 0.
+// The moves of the following camera steps.
+CAM_MOVES HELD{};
+
 void HOLD(int keys) {
-    std::memset(KEYPRESS, 0, sizeof KEYPRESS);
-    if (keys & LEFT) KEYPRESS[SDLK_LEFT] = 1;
-    if (keys & RIGHT) KEYPRESS[SDLK_RIGHT] = 7;
-    if (keys & UP) KEYPRESS[SDLK_UP] = 255;
-    if (keys & DOWN) KEYPRESS[SDLK_DOWN] = 2;
+    HELD = {(keys & LEFT) != 0, (keys & RIGHT) != 0, (keys & UP) != 0, (keys & DOWN) != 0};
 }
 
 class CameraStep : public ::testing::Test {
@@ -38,7 +33,7 @@ TEST_F(CameraStep, Turning) {
     for (const auto& c : cases) {
         CAM_PLACE(10.5f, 10.5f, c.from);
         HOLD(c.keys);
-        CAM_STEP();
+        CAM_STEP(HELD);
         EXPECT_EQ(CAM_DIR, c.to) << "from " << c.from << " keys " << c.keys;
     }
 }
@@ -47,7 +42,7 @@ TEST_F(CameraStep, DirectionFollowsTheHeadingOfTheSameFrame) {
     // Heading 0 turned left: the direction is recomputed for 355 in the same step.
     CAM_PLACE(10.5f, 10.5f, 0);
     HOLD(LEFT);
-    CAM_STEP();
+    CAM_STEP(HELD);
     EXPECT_FLOAT_EQ(CAM_VX, 0.99619472f);
     EXPECT_FLOAT_EQ(CAM_VY, -0.087155752f);
 
@@ -55,7 +50,7 @@ TEST_F(CameraStep, DirectionFollowsTheHeadingOfTheSameFrame) {
     // but 1.79489679e-9 (a float constant for pi / 180 would give about -4.4e-8).
     CAM_PLACE(10.5f, 10.5f, 0);
     HOLD(RIGHT);
-    for (int frame = 0; frame < 18; ++frame) CAM_STEP();
+    for (int frame = 0; frame < 18; ++frame) CAM_STEP(HELD);
     EXPECT_EQ(CAM_DIR, 90);
     EXPECT_EQ(CAM_VX, 0x1.ed60a2p-30f);
     EXPECT_EQ(CAM_VY, 1.0f);
@@ -78,7 +73,7 @@ TEST_F(CameraStep, WalkingFollowsTheTurnOfTheSameFrame) {
     for (const auto& c : cases) {
         CAM_PLACE(10.5f, 10.5f, c.from);
         HOLD(c.keys);
-        CAM_STEP();
+        CAM_STEP(HELD);
         EXPECT_FLOAT_EQ(CAM_X, c.toX) << "from " << c.from << " keys " << c.keys;
         EXPECT_FLOAT_EQ(CAM_Y, c.toY) << "from " << c.from << " keys " << c.keys;
     }
@@ -89,7 +84,7 @@ TEST_F(CameraStep, HeadingNinetyWalksAlongY) {
     HOLD(UP);
     for (int frame = 1; frame <= 10; ++frame) {
         const float before = CAM_Y;
-        CAM_STEP();
+        CAM_STEP(HELD);
         EXPECT_NEAR(CAM_Y - before, 0.1f, 1e-6f) << "frame " << frame;
         // cos 90 degrees is about 1.8e-9: a tenth of it vanishes in the rounding of 1.5.
         EXPECT_EQ(CAM_X, 1.5f) << "frame " << frame;
@@ -100,13 +95,13 @@ TEST_F(CameraStep, HeadingNinetyWalksAlongY) {
 TEST_F(CameraStep, FiveFramesForwardFromTheStart) {
     CAM_PLACE(1.5f, 1.5f, 0);
     HOLD(UP);
-    for (int frame = 0; frame < 5; ++frame) CAM_STEP();
+    for (int frame = 0; frame < 5; ++frame) CAM_STEP(HELD);
     EXPECT_FLOAT_EQ(CAM_X, 2.0f);
     EXPECT_EQ(CAM_Y, 1.5f);
 
     // Back again with the down arrow.
     HOLD(DOWN);
-    for (int frame = 0; frame < 5; ++frame) CAM_STEP();
+    for (int frame = 0; frame < 5; ++frame) CAM_STEP(HELD);
     EXPECT_FLOAT_EQ(CAM_X, 1.5f);
     EXPECT_EQ(CAM_Y, 1.5f);
 }
@@ -135,14 +130,14 @@ TEST_F(CameraStep, ClampAtEachBorder) {
     for (const auto& c : cases) {
         CAM_PLACE(c.x, c.y, c.dir);
         HOLD(c.keys);
-        CAM_STEP();
+        CAM_STEP(HELD);
         EXPECT_FLOAT_EQ(CAM_X, c.toX) << c.what;
         EXPECT_FLOAT_EQ(CAM_Y, c.toY) << c.what;
     }
     // The bounds themselves are exact: the clamp lands on these floats, not near them.
     CAM_PLACE(64.95f, 1.05f, 315);
     HOLD(UP);
-    CAM_STEP();
+    CAM_STEP(HELD);
     EXPECT_EQ(CAM_X, 64.999f);
     EXPECT_EQ(CAM_Y, 1.0f);
 }
@@ -152,7 +147,7 @@ TEST_F(CameraStep, LongWalksStayInside) {
         CAM_PLACE(32.5f, 32.5f, dir);
         HOLD(UP);
         for (int frame = 0; frame < 1000; ++frame) {
-            CAM_STEP();
+            CAM_STEP(HELD);
             ASSERT_GE(CAM_X, 1.0f) << "heading " << dir << " frame " << frame;
             ASSERT_LE(CAM_X, 64.999f) << "heading " << dir << " frame " << frame;
             ASSERT_GE(CAM_Y, 1.0f) << "heading " << dir << " frame " << frame;

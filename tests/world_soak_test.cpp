@@ -10,7 +10,6 @@
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
-#include "world/step.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,8 @@
 // of each for walls met on the y axis.
 #include "textures/bank.h"
 
-#include "app/console.h"
-#include "app/signals.h"
 #include "textures/folders.h"
 
-#include <SDL.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -54,18 +51,10 @@ std::string SPR_NONEWHY(const std::string& folder, const std::string& firstName,
 }
 
 // Puts each used texel of t through the screen's pixel format, so that the column drawing
-// can copy texels into the screen as they are. The desktop's screen holds red * 65536 +
-// green * 256 + blue, as loaded, and nothing changes; the web's holds red in the low
-// byte. Without a screen the texels stay as loaded.
+// can copy texels into the screen as they are.
 void SPR_SCREENFORMAT(TTEXTURE& t) {
-    const SDL_Surface* screen = SDL_GetVideoSurface();
-    if (screen == nullptr) return;
-    const SDL_PixelFormat* format = screen->format;
     for (int x = 0; x < t.W; ++x) {
-        for (int y = 0; y < t.H; ++y) {
-            const uint32_t p = t.PIX[x][y];
-            t.PIX[x][y] = SDL_MapRGB(format, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        }
+        for (int y = 0; y < t.H; ++y) t.PIX[x][y] = TEX_OUT.pixel(t.PIX[x][y]);
     }
 }
 
@@ -85,7 +74,7 @@ void SPR_LOADBANK(const std::string& dataFolder) {
     int found = 0;
     std::string firstName, firstWhy;
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
-        if (SYS_STOPSIGNAL != 0) {
+        if (TEX_OUT.stopped()) {
             TEX_ABSENT(SPR_WT[0][letter]);
             DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
             continue;
@@ -103,7 +92,7 @@ void SPR_LOADBANK(const std::string& dataFolder) {
         }
         DARKWALL(SPR_WT[0][letter], SPR_WT[1][letter]);
     }
-    if (found == 0 && SYS_STOPSIGNAL == 0) {
-        CON_ERRORLN(SPR_NONEWHY(folder, firstName, firstWhy).c_str());
+    if (found == 0 && !TEX_OUT.stopped()) {
+        TEX_OUT.error(SPR_NONEWHY(folder, firstName, firstWhy).c_str());
     }
 }

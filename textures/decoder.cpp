@@ -10,7 +10,7 @@
 
 bool TEX_READAT(int fd, int64_t at, int64_t len, uint8_t* out) {
     while (len > 0) {
-        if (TEX_STOPPING()) return false;
+        if (TEX_OUT.stopped()) return false;
         const ssize_t n = pread(fd, out, static_cast<size_t>(len), static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -25,7 +25,7 @@ namespace {
 
 // The reason a read gave up: a quit, or a file that cannot be read.
 const char* DEC_READFAILED() {
-    return TEX_STOPPING() ? TEX_STOPPED : "the file cannot be read";
+    return TEX_OUT.stopped() ? TEX_STOPPED : "the file cannot be read";
 }
 
 // The raw bits of the pixel at column x of a stored row: a palette index up to 8 bits, the
@@ -85,7 +85,7 @@ bool DEC_UNRLE(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& data, int64_t
     };
     // The checked data ends with its end mark: every byte read below is inside it.
     for (int64_t step = 0;; ++step) {
-        if (step % 16384 == 0 && TEX_STOPPING()) return false;
+        if (step % 16384 == 0 && TEX_OUT.stopped()) return false;
         const uint8_t count = data[at], value = data[at + 1];
         at += 2;
         if (count > 0) {

@@ -2,19 +2,44 @@
 // textures/texture_web.cpp), the magenta stand-in and the report line.
 #include "textures/texture.h"
 
-#include "app/console.h"
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-const volatile sig_atomic_t* TEX_STOPFLAG = nullptr;
+namespace {
 
-bool TEX_STOPPING() {
-    return TEX_STOPFLAG != nullptr && *TEX_STOPFLAG != 0;
+void TEX_PLAINLINE(std::FILE* stream, const char* line) {
+    std::fputs(line, stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void TEX_PLAINREPORT(const char* line) {
+    TEX_PLAINLINE(stdout, line);
+}
+
+void TEX_PLAINERROR(const char* line) {
+    TEX_PLAINLINE(stderr, line);
+}
+
+bool TEX_NEVERSTOPPED() {
+    return false;
+}
+
+uint32_t TEX_ASLOADED(uint32_t rgb) {
+    return rgb;
+}
+
+} // namespace
+
+TEX_SINK TEX_OUT = {TEX_PLAINREPORT, TEX_PLAINERROR, TEX_NEVERSTOPPED, TEX_ASLOADED};
+
+void TEX_SETSINK(const TEX_SINK& sink) {
+    TEX_OUT = sink;
 }
 
 int EXISTFILE(const char* path, std::string& why) {
@@ -70,7 +95,7 @@ void LOADWALL(const char* name, TTEXTURE& t, const std::string& folder, bool* op
     if (opened != nullptr) *opened = fd >= 0;
     if (why != nullptr) *why = reason;
     if (fd < 0) {
-        if (!reason.empty()) CON_ERRORLN(("cannot open " + path + ": " + reason).c_str());
+        if (!reason.empty()) TEX_OUT.error(("cannot open " + path + ": " + reason).c_str());
         TEX_ABSENT(t);
         return;
     }
@@ -78,11 +103,11 @@ void LOADWALL(const char* name, TTEXTURE& t, const std::string& folder, bool* op
     TEX_FIGURES figures{};
     if (const char* failure = TEX_READ(fd, t, figures)) {
         // A quit during the decoding ends the loading without a word: nothing is wrong.
-        if (!TEX_STOPPING()) CON_ERRORLN(("cannot decode " + path + ": " + failure).c_str());
+        if (!TEX_OUT.stopped()) TEX_OUT.error(("cannot decode " + path + ": " + failure).c_str());
         TEX_ABSENT(t);
         return;
     }
     std::string report = path + " " + std::to_string(figures.PITCH) + " div " +
                          std::to_string(figures.BPP) + "=" + std::to_string(figures.W);
-    CON_WRITELN(report.c_str());
+    TEX_OUT.report(report.c_str());
 }

@@ -2,11 +2,29 @@
 // desktop, our own where SDL has none and on the web) crop it to 128 x 128, and reports it.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 
 constexpr int TEX_SIZE = 128;
+
+// What the textures say and learn through the program around them, handed to them at
+// start-up (TEX_SETSINK). Until one is handed, report lines go to standard output and
+// diagnostics to standard error as they are, no stop comes and texels stay as loaded.
+struct TEX_SINK {
+    // A report line, or a diagnostic line; each without its line break.
+    void (*report)(const char* line);
+    void (*error)(const char* line);
+    // Whether a termination signal has come: the loading then stops early.
+    bool (*stopped)();
+    // A colour, red * 65536 + green * 256 + blue, as the screen's pixel.
+    uint32_t (*pixel)(uint32_t rgb);
+};
+
+// The sink in use, read by the loading and the bank; written only by TEX_SETSINK.
+extern TEX_SINK TEX_OUT;
+
+// Hands the textures the sink they use from now on.
+void TEX_SETSINK(const TEX_SINK& sink);
 
 // Colour of a texture whose file is absent or undecodable: magenta, so it shows.
 constexpr uint32_t TEX_MISSING = 0x00FF00FF;
@@ -25,14 +43,9 @@ struct TTEXTURE {
     uint32_t PIX[TEX_SIZE][TEX_SIZE];
 };
 
-// The flag a quit signal raises, pointed at by the program before loading (null: nothing
-// stops the loading). The decoders look at it as they go and give up, with TEX_STOPPED as
-// the reason, once it is non-zero, so that a quit during loading takes effect at once.
-extern const volatile sig_atomic_t* TEX_STOPFLAG;
+// The reason a decoder gives once TEX_OUT.stopped() tells it to stop: it looks as it goes,
+// so that a quit during the loading takes effect inside a file's decoding too.
 constexpr const char* TEX_STOPPED = "loading stopped by a quit signal";
-
-// Whether the loading is to stop.
-bool TEX_STOPPING();
 
 // Opens the texture file at path for reading; nothing is read. Returns its descriptor, or
 // -1 with why left empty when nothing of that name exists, or -1 with the reason why an

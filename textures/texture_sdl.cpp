@@ -89,11 +89,12 @@ int SDL_FDSEEK(SDL_RWops* rw, int offset, int whence) {
     return static_cast<int>(pos);
 }
 
-// Whole items of size bytes, as stdio's fread gives them; 0 at the end, once a read fails or
-// once the loading is to stop, which ends SDL's decoding there.
+// Whole items of size bytes, as stdio's fread gives them; fewer at the end, once a read fails
+// or once the loading is to stop (looked at with each refill of the buffer, a fraction of a
+// millisecond of SDL's decoding apart), which ends SDL's decoding there.
 int SDL_FDREAD(SDL_RWops* rw, void* ptr, int size, int maxnum) {
     SDL_FDSTREAM& s = SDL_STREAMOF(rw);
-    if (size <= 0 || maxnum <= 0 || TEX_STOPPING()) return 0;
+    if (size <= 0 || maxnum <= 0) return 0;
     auto* out = static_cast<uint8_t*>(ptr);
     const int64_t want = std::min<int64_t>(int64_t{size} * maxnum, s.SIZE - s.POS);
     int64_t done = 0;
@@ -161,7 +162,7 @@ const char* TEX_DECODESDL(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& fig
     SDL_ClearError();
     SDL_Surface* surface = SDL_LoadBMP_RW(rw, 0);
     SDL_FreeRW(rw);
-    if (TEX_STOPPING()) {
+    if (TEX_OUT.stopped()) {
         if (surface != nullptr) SDL_FreeSurface(surface);
         return TEX_STOPPED;
     }

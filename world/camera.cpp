@@ -2,9 +2,6 @@
 // interior of the map.
 #include "world/camera.h"
 
-#include "app/events.h"
-
-#include <SDL.h>
 #include <algorithm>
 #include <cmath>
 
@@ -36,18 +33,18 @@ void CAM_PLACE(float x, float y, uint16_t dir) {
     CAM_DIRECTION();
 }
 
-void CAM_STEP() {
-    if (KEYPRESS[SDLK_LEFT] > 0) {
+void CAM_STEP(CAM_MOVES moves) {
+    if (moves.left) {
         CAM_DIR = static_cast<uint16_t>(CAM_DIR >= 5 ? CAM_DIR - 5 : CAM_DIR + 355);
     }
-    if (KEYPRESS[SDLK_RIGHT] > 0) CAM_DIR = static_cast<uint16_t>(CAM_DIR + 5);
+    if (moves.right) CAM_DIR = static_cast<uint16_t>(CAM_DIR + 5);
     CAM_DIR = static_cast<uint16_t>(CAM_DIR % 360);
     CAM_DIRECTION();
-    if (KEYPRESS[SDLK_UP] > 0) {
+    if (moves.forward) {
         CAM_X = CAM_X + CAM_VX / 10.0f;
         CAM_Y = CAM_Y + CAM_VY / 10.0f;
     }
-    if (KEYPRESS[SDLK_DOWN] > 0) {
+    if (moves.back) {
         CAM_X = CAM_X - CAM_VX / 10.0f;
         CAM_Y = CAM_Y - CAM_VY / 10.0f;
     }

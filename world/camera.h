@@ -1,4 +1,4 @@
-// Camera state and its step: turns and moves the camera from the key table, and keeps it
+// Camera state and its step: turns and moves the camera by this frame's moves, and keeps it
 // inside the open interior.
 #pragma once
 
@@ -35,7 +35,15 @@ inline void CAM_PLANE() {
     CAM_PLY = CAM_FOV * CAM_VX;
 }
 
-// The camera half of a frame: turn 5 degrees per frame on the left or right arrow,
-// recompute the direction, walk a tenth of a cell on the up or down arrow, keep the
-// position inside the interior.
-void CAM_STEP();
+// This frame's turn and walk: each move asked for or not. Both turns together cancel out;
+// both walks are both made, forward first.
+struct CAM_MOVES {
+    bool left;    // turn 5 degrees to the left
+    bool right;   // turn 5 degrees to the right
+    bool forward; // walk a tenth of a cell along the heading
+    bool back;    // walk a tenth of a cell against it
+};
+
+// The camera half of a frame: turn 5 degrees per frame left or right, recompute the
+// direction, walk a tenth of a cell forward or back, keep the position inside the interior.
+void CAM_STEP(CAM_MOVES moves);
