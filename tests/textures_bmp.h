@@ -432,8 +432,7 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
     // In OS/2's 64-byte header, the bit-field value means Huffman coding: the web refuses it.
     for (const uint32_t header : {52u, 56u, 64u, 108u, 124u, 44u, 200u}) {
         const std::string h = std::to_string(header) + "-byte header";
-        k.push_back(
-            {"8-bit, " + h, BMP_FILE({.W = 9, .H = 5, .BITS = 8, .HEADER = header}), true});
+        k.push_back({"8-bit, " + h, BMP_FILE({.W = 9, .H = 5, .BITS = 8, .HEADER = header}), true});
         k.push_back(
             {"24-bit, " + h, BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = header}), true});
         k.push_back({"16-bit 5-6-5, " + h,

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/types.h>
 #include <string>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -124,8 +124,9 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefuses) {
     }
 }
 
-// Files of 2 GiB and more, made sparse: a valid file padded to 2 and to 4 GiB decodes on both
-// builds as it does unpadded, and 2 GiB of zeros is refused by both as what it is.
+// Files of 2 GiB and more, made sparse: a valid file padded to 2 and to 4 GiB, or with its
+// pixel data 3 GiB in, decodes on both builds as it does unpadded, and 2 GiB of zeros is
+// refused by both as what it is.
 TEST_F(WebTextures, FilesOfTwoGibibytesAndMoreGetTheirTrueOutcome) {
     const std::string path = WRITE({.W = 8, .H = 8, .BITS = 24});
     const auto unpadded = DECODE(path, false);
@@ -136,6 +137,19 @@ TEST_F(WebTextures, FilesOfTwoGibibytesAndMoreGetTheirTrueOutcome) {
         EXPECT_SAMEDECODING(path);
         EXPECT_EQ(DECODE(path, true)->tex.PIX[3][5], unpadded->tex.PIX[3][5]);
     }
+    // Pixel data 3 GiB into the file, beyond SDL 1.2's 32-bit positions: decoded all the same.
+    std::vector<uint8_t> far = BMP_FILE({.W = 8, .H = 8, .BITS = 24});
+    const std::vector<uint8_t> pixels(far.begin() + 54, far.end());
+    far = BMP_PATCH32(far, 10, 3u << 30);
+    far.resize(54);
+    const std::string farPath = (dir / "far.bmp").string();
+    ASSERT_TRUE(BMP_SAVE(farPath.c_str(), far));
+    const int fd = open(farPath.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(pwrite(fd, pixels.data(), pixels.size(), off_t{3} << 30),
+              static_cast<ssize_t>(pixels.size()));
+    close(fd);
+    EXPECT_SAMEDECODING(farPath);
+    EXPECT_EQ(DECODE(farPath, false)->tex.PIX[3][5], unpadded->tex.PIX[3][5]);
     const std::string zeros = (dir / "zeros.bmp").string();
     ASSERT_TRUE(BMP_SAVE(zeros.c_str(), {}));
     ASSERT_EQ(truncate(zeros.c_str(), int64_t{2} << 30), 0);

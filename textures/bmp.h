@@ -20,7 +20,7 @@ int64_t TEX_DECODEDPITCH(int64_t width, uint32_t bits);
 // decoded, otherwise the reason. Refused besides a header that lies about the file: Huffman,
 // JPEG and PNG data and unknown compressions, run-length data top-down or at a depth it is
 // not for, depths other than 1, 2, 4, 8, 16, 24 and 32 bits, bit fields that are not three
-// contiguous apart masks within the depth, and header sizes other than 12 and from 40 bytes
+// separate runs of bits within the depth, and header sizes other than 12 and from 40 bytes
 // on. Both builds refuse these in the same words, before any decoder sees the file: some of
 // them SDL would decode into colours the file never meant.
 const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize);
@@ -68,7 +68,7 @@ int64_t TEX_RUNBOUND(int64_t width, int64_t height);
 // pixel offset, all of them or TEX_RUNBOUND's worth, more telling whether the file goes on
 // past them. Returns nullptr if the data reaches its end mark within the bound, draws no more
 // pixels than the image has and moves only somewhere, otherwise the reason; stops at once,
-// with TEX_STOPPED's reason, once loading is to stop.
+// with TEX_STOPPED as the reason, once TEX_OUT.stopped().
 const char* TEX_CHECKRUNS(const TEX_BMPLAYOUT& l, const uint8_t* data, int64_t len, bool more);
 
 // The number of palette entries a file of layout l and size fileSize holds before its pixel

@@ -11,9 +11,9 @@
 // A texture file as far as it is read and checked before decoding.
 struct TEX_BMPFILE {
     int FD = -1;
-    int64_t SIZE = 0;            // from fstat on the descriptor, so true past 2 GiB too
-    TEX_BMPLAYOUT LAYOUT = {};   // passed by TEX_CHECKHEADER
-    std::vector<uint8_t> RUNS;   // run-length data, passed by TEX_CHECKRUNS; empty otherwise
+    int64_t SIZE = 0;          // from fstat on the descriptor, so true past 2 GiB too
+    TEX_BMPLAYOUT LAYOUT = {}; // passed by TEX_CHECKHEADER
+    std::vector<uint8_t> RUNS; // run-length data, passed by TEX_CHECKRUNS; empty otherwise
 };
 
 // Reads len bytes of the file open on fd from offset at into out. False if the file ends

@@ -128,7 +128,8 @@ int SDL_FDCLOSE(SDL_RWops*) {
 // palette entries it reads up to 8 bits.
 int64_t SDL_LASTBYTE(const TEX_BMPFILE& file) {
     const TEX_BMPLAYOUT& l = file.LAYOUT;
-    const int64_t data = file.RUNS.empty() ? l.H * l.ROWBYTES : static_cast<int64_t>(file.RUNS.size());
+    const int64_t data =
+        file.RUNS.empty() ? l.H * l.ROWBYTES : static_cast<int64_t>(file.RUNS.size());
     return std::max(l.OFFSET + data, l.PALETTEAT + int64_t{l.COLOURS} * l.ENTRY);
 }
 
