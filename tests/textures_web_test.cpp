@@ -151,7 +151,7 @@ TEST_F(WebTextures, FilesOfTwoGibibytesAndMoreGetTheirTrueOutcome) {
     EXPECT_SAMEDECODING(farPath);
     EXPECT_EQ(DECODE(farPath, false)->tex.PIX[3][5], unpadded->tex.PIX[3][5]);
     const std::string zeros = (dir / "zeros.bmp").string();
-    ASSERT_TRUE(BMP_SAVE(zeros.c_str(), {}));
+    ASSERT_TRUE(BMP_SAVE(zeros.c_str(), {0}));
     ASSERT_EQ(truncate(zeros.c_str(), int64_t{2} << 30), 0);
     EXPECT_EQ(DECODE(zeros, false)->why, "not a BMP file");
     EXPECT_EQ(DECODE(zeros, true)->why, "not a BMP file");
