@@ -144,9 +144,10 @@ const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize) {
 // - Absolute indices (0, count, the indices, padded to a 16-bit word) draw 3 to 255 pixels in
 //   2 + count bytes (rounded up to even) at 8 bits, 2 + count / 2 (rounded up, then to even)
 //   at 4: at most 2 bytes a pixel, for 3 pixels at 8 bits; less at 4.
-// - A move (0, 2, right, up) takes 4 bytes and skips right + up * W pixels, at least one:
-//   at most 4 bytes a pixel, for a move of one pixel to the right. A move that moves nowhere
-//   skips none; any number of them would fit in no bound, so one is taken as damage.
+// - A move (0, 2, right, up) takes 4 bytes and skips the pixels between the cursor and its
+//   new place, right + up * W of them, at least one if it moves at all: at most 4 bytes a
+//   pixel, for a move of one pixel to the right. A move that moves nowhere skips none; any
+//   number of them would fit in no bound, so one is taken as damage.
 // - The end of a row (0, 0) takes 2 bytes, once for each of the H rows at most, as rows are
 //   only ever left upwards; the end mark (0, 1) takes 2 bytes once.
 // So no valid encoding is longer than 4 * W * H + 2 * H + 2 bytes, at 8 and at 4 bits alike.
@@ -154,6 +155,10 @@ int64_t TEX_RUNBOUND(int64_t width, int64_t height) {
     return 4 * width * height + 2 * height + 2;
 }
 
+// Only the data up to its end mark counts: bytes after it (padding) are never decoded. A
+// valid encoding draws each pixel once at most, so one that draws more than W * H pixels is
+// damaged; this bounds the decoders' work as the length bounds their reading (runs of 255
+// pixels in 2 bytes each, up to the length's bound, would keep SDL busy for seconds).
 const char* TEX_CHECKRUNS(const TEX_BMPLAYOUT& l, const uint8_t* data, int64_t len, bool more) {
     const bool rle8 = l.COMPRESSION == TEX_BI_RLE8;
     const int64_t pixels = l.W * l.H;
