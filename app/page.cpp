@@ -1,13 +1,13 @@
-// What the web page reads of the viewer: exported functions that hand the page the last
-// frame's ray end points, the camera, the grid and the walls' average colours.
+// What the web page reads of the viewer (exported functions that hand it the last frame's
+// ray end points, the camera, the grid and the walls' average colours), and the frame's end.
 #include "app/page.h"
 
-#include "app/shell.h"
 #include "render/rayends.h"
 #include "textures/bank.h"
 #include "world/camera.h"
 #include "world/map.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 namespace {
@@ -17,6 +17,12 @@ float PAGE_CAM[4];
 uint32_t PAGE_COLOURS[SPR_LETTERS];
 
 } // namespace
+
+void PAGE_FRAMEEND() {
+    EM_ASM({
+        if (Module.onFrameEnd) Module.onFrameEnd();
+    });
+}
 
 extern "C" {
 
@@ -38,8 +44,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PAGE_GRID() {
 
 EMSCRIPTEN_KEEPALIVE const uint32_t* PAGE_WALLCOLOURS() {
     // The bank holds its texels in the screen's pixel format (red in the low byte on the
-    // web), so each is read back through that format.
-    const SDL_PixelFormat* format = SYS_SCREEN->format;
+    // web), so each is read back through that format. The screen is SDL's own video
+    // surface: the shell, which includes this module, is not included back.
+    const SDL_PixelFormat* format = SDL_GetVideoSurface()->format;
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
         const TTEXTURE& t = SPR_WT[0][letter];
         uint64_t sum[3] = {0, 0, 0};

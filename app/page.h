@@ -1,8 +1,14 @@
-// What the web page reads of the viewer, for its map of the rays: the last frame's ray end
-// points and camera, the grid, and each wall letter's average colour. Web build only.
+// What the web page reads of the viewer, for its map of the rays (the last frame's ray end
+// points and camera, the grid, each wall letter's average colour), and the frame's end.
 #pragma once
 
 #include <cstdint>
+
+// Tells the page that a frame has ended: called by the frame loop after the frame's pause
+// and before the status line and the next event poll. Calls the function the page set as
+// Module.onFrameEnd, if any; the page hands on the keys of the pause there and draws its
+// map of the frame. Web build only.
+void PAGE_FRAMEEND();
 
 // Each returns a pointer into the viewer's memory, which the page reads through its typed
 // views of the heap; the data stays valid until the next frame step. Called by the page

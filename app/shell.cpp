@@ -4,6 +4,9 @@
 
 #include "app/console.h"
 #include "app/events.h"
+#if defined(__EMSCRIPTEN__)
+#include "app/page.h"
+#endif
 #include "app/signals.h"
 #include "render/frame.h"
 #include "textures/bank.h"
@@ -212,6 +215,10 @@ int RUN() {
         WINDOWEVENTS();
         DRAW_ALL();
         SYS_PAUSE(30);
+#if defined(__EMSCRIPTEN__)
+        // The web page hands on the keys that came during the pause, before the next poll.
+        PAGE_FRAMEEND();
+#endif
         // The clear comes before the tick count is read, so the frame's time includes it.
         CON_CLEAR();
         STATUS_LINE(SDL_GetTicks() - t0);

@@ -50,7 +50,10 @@ LOADS = 5
 LOAD_GOAL_MS = 300
 TRANSFER_GOAL = 800 * 1000
 CDP_TIMEOUT = 120
-SITE = ("index.html", "gridcaster.js", "gridcaster.wasm", "gridcaster.data")
+# The page's own files: its markup, stylesheet, modules and the list of the site's files.
+PAGE = ("index.html", "page.css", "main.js", "files.js", "keys.js", "layout.js", "messages.js",
+        "raymap.js", "site.json")
+SITE = PAGE + ("gridcaster.js", "gridcaster.wasm", "gridcaster.data")
 SERVE_COMMAND = "python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000"
 
 
@@ -78,7 +81,8 @@ class Server(http.server.ThreadingHTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
-             ".wasm": "application/wasm", ".data": "application/octet-stream"}
+             ".wasm": "application/wasm", ".data": "application/octet-stream", ".css": "text/css",
+             ".json": "application/json"}
 
     def do_GET(self):
         name = self.path.split("?")[0].lstrip("/") or "index.html"
@@ -124,7 +128,7 @@ class Browser:
     def __init__(self, profile):
         exe = shutil.which("chromium")
         if exe is None:
-            fail("chromium is not installed: run scripts/install-deps web")
+            fail("chromium is not installed: run scripts/install-deps check")
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         args = [exe, "--headless=new", "--remote-debugging-pipe", "--disable-gpu",
@@ -449,7 +453,7 @@ def refused_pages(browser, server, url):
         print("web_browser_test: without %s the page says: %s" % (missing, page["state"]))
         if page["state"] != words:
             problems.append("without %s the page says: %s" % (missing, page["state"]))
-        if page["painted"] or sent != ["index.html"]:
+        if page["painted"] or [name for name in sent if name not in PAGE]:
             problems.append("without %s the page still fetched %s%s" % (
                 missing, ", ".join(sent), " and painted the canvas" if page["painted"] else ""))
     return problems
@@ -568,12 +572,12 @@ def broken_texture_page(browser, server, url, site):
         start = int(re.search(r'"filename":"/sprites/wB.bmp","start":(\d+)', f.read()).group(1))
     with open(os.path.join(site, "gridcaster.data"), "rb") as f:
         data = bytearray(f.read())
-    with open(os.path.join(site, "index.html"), "rb") as f:
-        page_bytes = f.read()
+    with open(os.path.join(site, "site.json"), "rb") as f:
+        list_bytes = f.read()
     old_sum = hashlib.sha256(data).hexdigest().encode()
     data[start:start + 2] = b"XX"
     with server.lock:
-        server.faults = {"gridcaster.data": bytes(data), "index.html": page_bytes.replace(
+        server.faults = {"gridcaster.data": bytes(data), "site.json": list_bytes.replace(
             old_sum, hashlib.sha256(data).hexdigest().encode())}
     try:
         open_page(browser, url)

@@ -1,16 +1,22 @@
-# Writes the site's page: web/index.html with the size and SHA-256 sum of each file it loads
-# filled in, so that the page can tell a missing, cut-short or damaged file from the build's.
-# Run by the build as cmake -DSOURCE=web/index.html -DSITE=build-web/site -P web/page.cmake.
+# Writes the site's page: the markup, stylesheet and modules of web/ copied into the site
+# folder, and site.json beside them, the size and SHA-256 sum of every file the page loads.
+# Run by the build as cmake -DSOURCE=web -DSITE=build-web/site -DPAGE=index.html,page.css,...
+# -P web/page.cmake, after the viewer's files are in the site folder.
+string(REPLACE "," ";" PAGE "${PAGE}")
+foreach(name ${PAGE})
+    file(COPY_FILE ${SOURCE}/${name} ${SITE}/${name} ONLY_IF_DIFFERENT)
+endforeach()
 set(files "")
-foreach(name gridcaster.js gridcaster.wasm gridcaster.data)
+foreach(name gridcaster.js gridcaster.wasm gridcaster.data ${PAGE})
+    if(name STREQUAL "index.html")
+        continue()
+    endif()
     file(SIZE ${SITE}/${name} size)
     file(SHA256 ${SITE}/${name} sum)
-    string(APPEND files "\n    \"${name}\": {size: ${size}, sha256: \"${sum}\"},")
+    if(NOT files STREQUAL "")
+        string(APPEND files ",")
+    endif()
+    string(APPEND files "\n    \"${name}\": {\"size\": ${size}, \"sha256\": \"${sum}\"}")
 endforeach()
-file(READ ${SOURCE} page)
-string(FIND "${page}" "@GC_SITE_FILES@" at)
-if(at EQUAL -1)
-    message(FATAL_ERROR "${SOURCE} has no @GC_SITE_FILES@ for the sizes and sums of its files")
-endif()
-string(REPLACE "@GC_SITE_FILES@" "{${files}\n  }" page "${page}")
-file(WRITE ${SITE}/index.html "${page}")
+file(WRITE ${SITE}/site.json.new "{\"files\": {${files}\n}}\n")
+file(RENAME ${SITE}/site.json.new ${SITE}/site.json)
