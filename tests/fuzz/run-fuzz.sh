@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs a texture decoding fuzz target for a while from a fresh seed corpus of small BMP files
 # written by the fixture writer. Usage: run-fuzz.sh [SECONDS] [BUILD_DIR] [TARGET]
-# TARGET: textures_fuzz (the default, SDL's decoding path) or textures_both_fuzz (the desktop's
-# and the web's decoders compared). A crash, leak, timeout, out-of-memory input or, for the
+# TARGET: textures_fuzz (the default, the desktop's decoding path) or textures_both_fuzz (the
+# desktop's and the web's decoding compared, either decoding what the other refuses failing). A crash, leak, timeout, out-of-memory input or, for the
 # second, a disagreement is saved under BUILD_DIR/fuzz-artifacts/ and makes the run fail; it
 # then belongs in tests/textures_hostile_test.cpp, or in BMP_KINDS() of tests/textures_bmp.h,
 # as a case.

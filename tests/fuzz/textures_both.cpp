@@ -33,6 +33,8 @@ FUZZ_OUTCOME FUZZ_BOTH(const uint8_t* data, size_t size) {
     TEX_FIGURES desktop{}, web{};
     o.DESKTOP = BOTH_DECODE(data, size, false, BOTH_DESKTOP, desktop);
     o.WEB = BOTH_DECODE(data, size, true, BOTH_WEB, web);
+    // No refusal is excused: wherever SDL has no format for a file, the desktop decodes it
+    // with our own decoder, and every other refusal is one both builds make.
     if (o.WEB.empty() != o.DESKTOP.empty()) {
         o.DIFFER = o.WEB.empty() ? "the web decodes what the desktop refuses: " + o.DESKTOP
                                  : "the desktop decodes what the web refuses: " + o.WEB;
