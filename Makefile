@@ -5,7 +5,7 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench check web bench-web install package
+.PHONY: all run test bench bench-compare check web bench-web install package
 
 all: run
 
@@ -47,6 +47,13 @@ bench:
 	@cmake --preset $(PRESET) -DGC_BENCH=ON >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target gridcaster gridcaster_bench
 	bench/run-all.sh build
+
+# The frame benchmark of the commit BASE against the working tree, each built in
+# build-compare/, run in turns on one processor (ROUNDS=20 times each by default): per pose
+# each one's median, their ratio and their spread. E.g. make bench-compare BASE=main.
+bench-compare:
+	@scripts/install-deps bench
+	@bench/compare.sh "$(BASE)" $(ROUNDS)
 
 # The viewer for a web page: the site folder build-web/site/ holds index.html, gridcaster.js,
 # .wasm and .data, and nothing else. Serve that folder over HTTP, e.g.

@@ -57,10 +57,10 @@ run_and_interrupt() {
     done
     if declare -F while_running >/dev/null; then
         # The viewer is timeout's child (the commands given exec it).
-        local viewer
-        viewer=$(cat "/proc/$pid/task/$pid/children")
-        [ -n "$viewer" ] || fail "the viewer's process was not found"
-        while_running $viewer
+        local viewers
+        read -ra viewers <"/proc/$pid/task/$pid/children" || true
+        [ "${#viewers[@]}" -gt 0 ] || fail "the viewer's process was not found"
+        while_running "${viewers[@]}"
     fi
     kill -INT "$pid"
     status=0

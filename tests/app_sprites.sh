@@ -1,6 +1,7 @@
 # A texture folder for the end-to-end runs, sourced by their scripts: the repository's files
 # where present, our own 128 x 128 24-bit fixtures for any letter that is missing.
 # Usage: app_sprites DIR BMPWRITE   (SOURCE_DIR from the environment); makes DIR/sprites.
+# shellcheck shell=bash
 app_sprites() {
     local dir=$1 bmpwrite=$2 letter
     mkdir "$dir/sprites"

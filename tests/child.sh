@@ -2,6 +2,7 @@
 # goes at the end, the viewer's process $pid that is killed at the end if it still runs, and
 # fail, which says what went wrong and shows the end of what the runs wrote into $work.
 # CHILD_WHO, if set, names the script in fail's message instead of "FAIL".
+# shellcheck shell=bash
 work=$(mktemp -d)
 pid=
 child_cleanup() {
