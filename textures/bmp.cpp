@@ -165,7 +165,7 @@ const char* TEX_CHECKRUNS(const TEX_BMPLAYOUT& l, const uint8_t* data, int64_t l
     int64_t drawn = 0;
     int64_t at = 0;
     for (int64_t step = 0;; ++step) {
-        // The flag is looked at every 16384 commands, a few microseconds apart.
+        // Whether to stop is asked every 16384 commands, well under a millisecond apart.
         if (step % 16384 == 0 && TEX_OUT.stopped()) return TEX_STOPPED;
         if (at + 2 > len) break;
         const uint8_t count = data[at], value = data[at + 1];

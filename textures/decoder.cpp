@@ -83,7 +83,8 @@ bool DEC_UNRLE(const TEX_BMPLAYOUT& l, const std::vector<uint8_t>& data, int64_t
         const int64_t spot = row * pitch + x++;
         if (spot >= 0 && spot < total) image[static_cast<size_t>(spot)] = index;
     };
-    // The checked data ends with its end mark: every byte read below is inside it.
+    // The checked data ends with its end mark: every byte read below is inside it. Whether to
+    // stop is asked every 16384 commands, at most some 4 million pixels apart.
     for (int64_t step = 0;; ++step) {
         if (step % 16384 == 0 && TEX_OUT.stopped()) return false;
         const uint8_t count = data[at], value = data[at + 1];
