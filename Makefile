@@ -63,10 +63,12 @@ web:
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 
-# The web frame step in node, built twice by the web preset (with WebAssembly SIMD, as the
+# The web frame step in node and in headless Chromium (driven by the pinned puppeteer-core,
+# which downloads no browser), built twice by the web preset (with WebAssembly SIMD, as the
 # page runs it, and without), against a fill of the frame's buffers in the same run.
 bench-web:
 	@scripts/install-deps bench-web
+	@npm ci --no-audit --no-fund --loglevel=error
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS) --target gridcaster_webbench_simd gridcaster_webbench_scalar
 	node bench/web_bench.js build-web

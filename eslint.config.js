@@ -1,12 +1,11 @@
 // The lint of the web page's code: ESLint's recommended rules and a few of our own, over the
-// page's modules (browser), their unit tests and this file (node), and the browser test
-// (both).
+// page's modules (browser), their unit tests and this file (node), and the browser test and
+// the web benchmark (both).
 import js from "@eslint/js";
 import globals from "globals";
 
 export default [
-    // The web benchmark is a CommonJS script for the web build's node target, apart.
-    {ignores: ["build*/**", "node_modules/**", "bench/**"]},
+    {ignores: ["build*/**", "node_modules/**"]},
     js.configs.recommended,
     {
         files: ["**/*.js"],
@@ -21,7 +20,8 @@ export default [
     },
     {files: ["web/**/*.js"], languageOptions: {globals: globals.browser}},
     {files: ["tests/web/**/*.js", "eslint.config.js"], languageOptions: {globals: globals.node}},
-    // The browser test runs in node and hands functions to the page to run there.
-    {files: ["tests/browser/**/*.js"],
+    // The browser test and the web benchmark run in node and hand functions to the page to
+    // run there.
+    {files: ["tests/browser/**/*.js", "bench/**/*.js"],
      languageOptions: {globals: {...globals.node, ...globals.browser}}},
 ];

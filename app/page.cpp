@@ -44,8 +44,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PAGE_GRID() {
 
 EMSCRIPTEN_KEEPALIVE const uint32_t* PAGE_WALLCOLOURS() {
     // The bank holds its texels in the screen's pixel format (red in the low byte on the
-    // web), so each is read back through that format. The screen is SDL's own video
-    // surface: the shell, which includes this module, is not included back.
+    // web), so each is read back through that format.
     const SDL_PixelFormat* format = SDL_GetVideoSurface()->format;
     for (int letter = 0; letter < SPR_LETTERS; ++letter) {
         const TTEXTURE& t = SPR_WT[0][letter];

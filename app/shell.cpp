@@ -124,6 +124,23 @@ void SYS_WINDOWSCALE() {
     setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(fit.scale).c_str(), 1);
 }
 
+// GRIDCASTER_SIMD caps the vector level the frame is drawn with (portable, avx2 or
+// avx512), for a processor that misbehaves at a level and for comparing the levels; a
+// level above the processor's draws with the processor's best. Any other value refuses
+// the start, as a misspelt cap would otherwise run the very level it was to avoid.
+void SYS_SIMDCAP() {
+    const char* asked = std::getenv("GRIDCASTER_SIMD");
+    if (asked == nullptr || *asked == '\0') return;
+    const SIMD_LEVEL level = SIMD_NAMED(asked);
+    if (level == SIMD_LEVELS) {
+        const std::string line = std::string("GRIDCASTER_SIMD=") + asked +
+                                 " is no vector level: set it to portable, avx2 or avx512, "
+                                 "or unset it for the processor's best";
+        SYS_REFUSE(line.c_str());
+    }
+    SIMD_USE(level);
+}
+
 } // namespace
 
 const TEX_SINK SYS_TEXSINK = {CON_WRITELN, CON_ERRORLN, SYS_STOPPED, SYS_SCREENPIXEL};
@@ -157,6 +174,7 @@ SYS_SCALEFIT SYS_FITSCALE(const char* asked, int screenW, int screenH) {
 }
 
 void INITALL() {
+    SYS_SIMDCAP();
     SYS_PRESENTATION();
     const bool quieted = SYS_QUIETWAYLAND();
     const int started = SDL_Init(SDL_INIT_VIDEO);

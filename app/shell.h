@@ -30,10 +30,11 @@ extern const TEX_SINK SYS_TEXSINK;
 // Frame-rate figure of the last frame: 30 / dt * 33, so a 33 ms frame gives 30.
 extern float ST;
 
-// Start-up: SDL's software presentation unless the environment names another, SDL video,
-// the window (its scaling lowered to one that fits the screen), the hidden cursor, the event
-// record, the textures, the map. Any failure of SDL, no display, or a scaled window whose fit
-// cannot be checked prints one line on stderr and exits with status 1.
+// Start-up: the vector level capped as GRIDCASTER_SIMD says, SDL's software presentation
+// unless the environment names another, SDL video, the window (its scaling lowered to one
+// that fits the screen), the hidden cursor, the event record, the textures, the map. Any
+// failure of SDL, no display, a scaled window whose fit cannot be checked, or a
+// GRIDCASTER_SIMD that names no level prints one line on stderr and exits with status 1.
 void INITALL();
 
 // What the start-up does with the window scaling asked of the SDL 1.2 layer

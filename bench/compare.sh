@@ -103,8 +103,8 @@ done
 [ -t 2 ] && echo >&2
 
 # Per pose: each build's median over the rounds and its spread (half the interquartile range,
-# as a share of the median), the ratio of the medians, and the range of the rounds' own ratios
-# (each round's work against the same round's base).
+# as a share of the median), the ratio of the medians, and the median and range of the rounds'
+# own ratios (each round's work against the same round's base).
 echo "frame step in µs, the median of $rounds runs of each build ($where):"
 awk -F, -v base="$short" '
     function sort(a, n,    i, j, t) {
@@ -138,10 +138,12 @@ awk -F, -v base="$short" '
             delete a
             for (i = 1; i <= m; i++) a[i] = v["work", pose, i] / v["base", pose, i]
             sort(a, m)
-            printf "%-12s %9.2f %6.1f%% %9.2f %6.1f%% %10.3f  %.3f ... %.3f\n", pose, med[1],
-                spread[1], med[2], spread[2], (med[1] > 0 ? med[2] / med[1] : 0), a[1], a[m]
+            printf "%-12s %9.2f %6.1f%% %9.2f %6.1f%% %10.3f  %.3f (%.3f ... %.3f)\n", pose,
+                med[1], spread[1], med[2], spread[2], (med[1] > 0 ? med[2] / med[1] : 0),
+                at(a, m, 0.5), a[1], a[m]
         }
         printf "base: %s; work: the working tree. spread: half the interquartile range of the\n", base
-        printf "rounds, as a share of the median. each round: the range of work/base within a round.\n"
+        printf "rounds, as a share of the median. each round: the median and range of work/base\n"
+        printf "within a round.\n"
     }
 ' "$results"

@@ -1,6 +1,6 @@
-// Benchmarks of the viewer: the frame step and each way of drawing the frame at fixed poses
-// against a memset of the frame's buffers in the same run, start-up time, peak memory, the
-// slowest texture file's loading and a quit during the loading.
+// Benchmarks of the viewer: the frame step and each vector level's kernels at fixed poses
+// against the fastest fill of the frame's buffers in the same run, start-up time, peak memory,
+// the slowest texture file's loading and a quit during the loading.
 #include "app/shell.h"
 #include "bench/textures.h"
 #include "render/columns.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #if defined(__x86_64__)
 #include <cpuid.h>
+#include <immintrin.h>
 #endif
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -85,11 +87,64 @@ void BENCH_START() {
 }
 
 // The fill baseline: nothing that draws a frame can be faster than writing every byte of
-// the surface and of the depth buffer once.
-void BENCH_FILL() {
-    std::memset(SYS_SCREEN->pixels, 0, static_cast<size_t>(SYS_SCREEN->pitch) * COL_HEIGHT);
-    std::memset(ZBUFFER, 0, sizeof ZBUFFER);
+// the surface and of the depth buffer once. Several ways of writing them are timed at
+// start-up (BENCH_PICKFILL) and the fastest is the fill every ratio is against. All use
+// ordinary stores: non-temporal ones bypass the cache that the frame's next reader, the
+// presentation, reads from.
+using BENCH_FILLFN = void (*)(void* at, size_t bytes);
+
+void BENCH_MEMSET(void* at, size_t bytes) {
+    std::memset(at, 0, bytes);
+}
+
+#if defined(__x86_64__)
+void BENCH_STOSB(void* at, size_t bytes) {
+    asm volatile("rep stosb" : "+D"(at), "+c"(bytes) : "a"(0) : "memory");
+}
+
+// W-byte stores of zero: one unaligned at each end, aligned ones between. The empty asm
+// keeps the compiler from turning the loop back into a call of memset.
+template <size_t W> [[gnu::always_inline]] inline void BENCH_STORESOF(void* at, size_t bytes) {
+    typedef char VEC __attribute__((vector_size(W)));
+    auto* p = static_cast<char*>(at);
+    char* const end = p + bytes;
+    VEC zero = {};
+    std::memcpy(p, &zero, W);
+    for (char* q = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + W) & ~(W - 1));
+         q + W <= end; q += W) {
+        asm("" : "+v"(zero));
+        std::memcpy(__builtin_assume_aligned(q, W), &zero, W);
+    }
+    std::memcpy(end - W, &zero, W);
+}
+void BENCH_STORES16(void* at, size_t bytes) {
+    BENCH_STORESOF<16>(at, bytes);
+}
+__attribute__((target("avx2"))) void BENCH_STORES32(void* at, size_t bytes) {
+    BENCH_STORESOF<32>(at, bytes);
+}
+__attribute__((target("avx512f"))) void BENCH_STORES64(void* at, size_t bytes) {
+    BENCH_STORESOF<64>(at, bytes);
+}
+#endif
+
+struct BENCH_FILLWAY {
+    const char* name;
+    BENCH_FILLFN fill;
+    double us; // its median at start-up
+};
+std::vector<BENCH_FILLWAY> BENCH_FILLWAYS;
+BENCH_FILLWAY BENCH_FILLUSED{"memset", BENCH_MEMSET, 0};
+
+// Writes the surface's rows and the depth buffer through fill.
+void BENCH_FILLWITH(BENCH_FILLFN fill) {
+    fill(SYS_SCREEN->pixels, static_cast<size_t>(SYS_SCREEN->pitch) * COL_HEIGHT);
+    fill(ZBUFFER, sizeof ZBUFFER);
     benchmark::ClobberMemory();
+}
+
+void BENCH_FILL() {
+    BENCH_FILLWITH(BENCH_FILLUSED.fill);
 }
 
 double BENCH_SECONDS(BENCH_CLOCK::time_point a, BENCH_CLOCK::time_point b) {
@@ -145,10 +200,50 @@ void BM_FRAME(benchmark::State& state, float x, float y, bool turning) {
     state.counters["ratio_p10"] = quietFill > 0 ? quietFrame / quietFill : 0;
 }
 
+// Times each way of filling that the processor has, in turn, 4,001 rounds, and picks the
+// one of the lowest median as the fill.
+void BENCH_PICKFILL() {
+    BENCH_START();
+    BENCH_FILLWAYS = {{"memset", BENCH_MEMSET, 0}};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    BENCH_FILLWAYS.push_back({"rep stosb", BENCH_STOSB, 0});
+    BENCH_FILLWAYS.push_back({"16-byte stores", BENCH_STORES16, 0});
+    if (__builtin_cpu_supports("avx2"))
+        BENCH_FILLWAYS.push_back({"32-byte stores", BENCH_STORES32, 0});
+    if (__builtin_cpu_supports("avx512f"))
+        BENCH_FILLWAYS.push_back({"64-byte stores", BENCH_STORES64, 0});
+#endif
+    std::vector<std::vector<double>> times(BENCH_FILLWAYS.size());
+    for (int round = 0; round < 4001; ++round) {
+        for (size_t w = 0; w < BENCH_FILLWAYS.size(); ++w) {
+            const auto t0 = BENCH_CLOCK::now();
+            BENCH_FILLWITH(BENCH_FILLWAYS[w].fill);
+            times[w].push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
+        }
+    }
+    for (size_t w = 0; w < BENCH_FILLWAYS.size(); ++w) {
+        BENCH_FILLWAYS[w].us = 1e6 * BENCH_PERCENTILE(times[w], 50);
+        if (w == 0 || BENCH_FILLWAYS[w].us < BENCH_FILLUSED.us) BENCH_FILLUSED = BENCH_FILLWAYS[w];
+    }
+}
+
 // The poses: the start (1.5, 1.5, heading 0, standing still); the open field and the
 // lettered enclosure, turning 5 degrees a frame so that every heading is covered; a
 // camera inside a wall cell in the middle of the enclosure's x = 10 side, turning, which
 // sees the neighbouring wall cells half a cell away and is the wall-heaviest pose.
+// The same with the benchmark pinned to the processor it runs on, so that no move to
+// another core (and its cold caches) lands in the samples.
+void BM_PINNED(benchmark::State& state, float x, float y, bool turning) {
+    cpu_set_t was, one;
+    sched_getaffinity(0, sizeof was, &was);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    BM_FRAME(state, x, y, turning);
+    sched_setaffinity(0, sizeof was, &was);
+}
+
 BENCHMARK_CAPTURE(BM_FRAME, start, 1.5f, 1.5f, false)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -161,63 +256,83 @@ BENCHMARK_CAPTURE(BM_FRAME, enclosure, 15.5f, 15.5f, true)
 BENCHMARK_CAPTURE(BM_FRAME, wall_cell, 10.5f, 15.5f, true)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PINNED, start, 1.5f, 1.5f, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PINNED, open_field, 30.5f, 30.5f, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PINNED, enclosure, 15.5f, 15.5f, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PINNED, wall_cell, 10.5f, 15.5f, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// The parts of the frame through the picked variant at the same poses, each against the
-// fill: per iteration one camera step and the fill, then the whole frame (DRAW_RC) and
-// its parts one after another (the march, the depth buffer, the plans, the flat fills and
-// the tiles), which of the two goes first alternating from iteration to iteration.
+// The kernels of level l, each timed in turn on one frame: the march, the depth buffer, the
+// plans, the flat fills and the tiles, into seconds[0 ... 4].
+constexpr int BENCH_KERNELS = 5;
+void BENCH_KERNELSOF(SIMD_LEVEL l, double (&seconds)[BENCH_KERNELS]) {
+    const SIMD_KERNELS k = SIMD_AT(l);
+    auto t = BENCH_CLOCK::now();
+    int part = 0;
+    const auto lap = [&] {
+        benchmark::ClobberMemory();
+        const auto now = BENCH_CLOCK::now();
+        seconds[part++] = BENCH_SECONDS(t, now);
+        t = now;
+    };
+    k.march();
+    lap();
+    k.depth(RC_RAYS);
+    lap();
+    k.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
+    lap();
+    COL_BOUNDS tiles[COL_TILES_N];
+    const SYS_ROWS s = SYS_SURFACEROWS(SYS_SCREEN);
+    k.flats(s, COL_SPANS, tiles);
+    lap();
+    k.tile(s, 0, COL_SPANS, tiles, COL_TILES_N);
+    lap();
+}
+
+// The parts of the frame at the level in use at the same poses, each against the fill: per
+// iteration one camera step and the fill, then the whole frame (DRAW_RC) and its kernels
+// one after another, which of the two goes first alternating from iteration to iteration.
 // Reports the median fill (fill_us) and per part the median of its time over the median
 // fill: part_rays, part_depth, part_plan, part_flats, part_walls, and frame for the whole.
 void BM_PARTS(benchmark::State& state, float x, float y, bool turning) {
     BENCH_POSE(x, y, turning);
-    const COL_VARIANT& v = COL_VARIANTS[COL_PICKED];
-    if (v.tile == nullptr) {
-        state.SkipWithError("the picked variant draws column by column: it has no parts");
-        return;
-    }
-    enum { RAYS, DEPTH, PLAN, FLATS, WALLS, FRAME, PARTS };
-    static const char* const names[PARTS] = {"part_rays",  "part_depth", "part_plan",
-                                             "part_flats", "part_walls", "frame"};
-    std::vector<double> times[PARTS], fills;
+    static const char* const names[BENCH_KERNELS] = {"part_rays", "part_depth", "part_plan",
+                                                     "part_flats", "part_walls"};
+    std::vector<double> times[BENCH_KERNELS], frames, fills;
     bool wholeFirst = false;
     for (auto _ : state) {
         CAM_STEP(BENCH_MOVES);
-        auto t = BENCH_CLOCK::now();
+        auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
-        // Each part's time from the last mark to now, the mark moved to now.
-        const auto lap = [&t](std::vector<double>& into) {
-            benchmark::ClobberMemory();
-            const auto now = BENCH_CLOCK::now();
-            into.push_back(BENCH_SECONDS(t, now));
-            t = now;
-        };
-        lap(fills);
+        fills.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
         for (int pass = 0; pass < 2; ++pass) {
             if ((pass == 0) == wholeFirst) {
+                t0 = BENCH_CLOCK::now();
                 DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
-                lap(times[FRAME]);
+                benchmark::ClobberMemory();
+                frames.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
                 continue;
             }
-            v.march();
-            lap(times[RAYS]);
-            v.depth(RC_RAYS);
-            lap(times[DEPTH]);
-            v.plan(RC_RAYS, CAM_X, CAM_Y, COL_SPANS);
-            lap(times[PLAN]);
-            COL_BOUNDS tiles[COL_TILES_N];
-            COL_FLATS(SYS_SURFACEROWS(SYS_SCREEN), COL_SPANS, tiles);
-            lap(times[FLATS]);
-            COL_TILES(SYS_SURFACEROWS(SYS_SCREEN), COL_SPANS, tiles, v.tile);
-            lap(times[WALLS]);
+            double seconds[BENCH_KERNELS];
+            BENCH_KERNELSOF(SIMD_USED, seconds);
+            for (int p = 0; p < BENCH_KERNELS; ++p) times[p].push_back(seconds[p]);
         }
         wholeFirst = !wholeFirst;
     }
     BENCH_MOVES = {};
     const double fill = BENCH_PERCENTILE(fills, 50);
     state.counters["fill_us"] = 1e6 * fill;
-    for (int p = 0; p < PARTS; ++p) {
+    for (int p = 0; p < BENCH_KERNELS; ++p) {
         state.counters[names[p]] = fill > 0 ? BENCH_PERCENTILE(times[p], 50) / fill : 0;
     }
+    state.counters["frame"] = fill > 0 ? BENCH_PERCENTILE(frames, 50) / fill : 0;
 }
 BENCHMARK_CAPTURE(BM_PARTS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PARTS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
@@ -234,57 +349,75 @@ void BM_SWEEP(benchmark::State& state, float d) {
     BM_FRAME(state, static_cast<float>(MAP_SIZE - 1) - d, 40.5f, false);
 }
 
-// Every way of drawing the frame that the processor runs, at the same poses: per
-// iteration one camera step, then the fill and each variant drawing that same frame in
-// turn, the order rotating from iteration to iteration so that none always follows
-// another. Reports per variant the median frame time (<name>_us), its ratio to the
-// fill's median (<name>_fill), and the median over iterations of its time over the next
-// simpler variant's in the same iteration (<name>_simpler: below 1 is faster).
-void BM_VARIANTS(benchmark::State& state, float x, float y, bool turning) {
+// Every level the processor runs, at the same poses: per iteration one camera step, then
+// the fill and, for each level in turn (the order rotating from iteration to iteration, so
+// that none always follows another), the whole frame and then its kernels one by one.
+// Reports per level its median frame (<level>_us) and that over the fill's median
+// (<level>_fill); and for each level above the portable one, per kernel, the median over
+// iterations of its time over the portable kernel's in the same iteration (<level>_rays,
+// _depth, _plan, _flats, _walls: below 1 is faster) and, where the level has a kernel of its
+// own, over the level below's (<level>_below_<kernel>; a kernel kept from below would only
+// measure the noise), and the same for the whole frame (<level>_frame, <level>_below_frame).
+void BM_LEVELS(benchmark::State& state, float x, float y, bool turning) {
     BENCH_POSE(x, y, turning);
-    const COL_KIND picked = COL_PICKED;
-    std::vector<int> kinds;
-    for (int k = 0; k < COL_KINDS; ++k) {
-        if (COL_VARIANTS[k].runs) kinds.push_back(k);
-    }
-    const int n = static_cast<int>(kinds.size());
-    std::vector<std::vector<double>> times(n), paired(n);
-    std::vector<double> fills, seconds(n);
+    const SIMD_LEVEL used = SIMD_USED;
+    const int n = SIMD_BEST + 1;
+    constexpr int parts = BENCH_KERNELS + 1; // the kernels, then the whole frame
+    static const char* const names[parts] = {"rays", "depth", "plan", "flats", "walls", "frame"};
+    std::vector<double> frames[SIMD_LEVELS], fills, portable[SIMD_LEVELS][parts],
+        below[SIMD_LEVELS][parts];
     int turn = 0;
     for (auto _ : state) {
         CAM_STEP(BENCH_MOVES);
         const auto t0 = BENCH_CLOCK::now();
         BENCH_FILL();
         fills.push_back(BENCH_SECONDS(t0, BENCH_CLOCK::now()));
+        double seconds[SIMD_LEVELS][parts];
         for (int i = 0; i < n; ++i) {
-            const int v = (i + turn) % n;
-            COL_USE(static_cast<COL_KIND>(kinds[v]));
+            const auto l = static_cast<SIMD_LEVEL>((i + turn) % n);
+            SIMD_USE(l);
             const auto t1 = BENCH_CLOCK::now();
             DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
             benchmark::ClobberMemory();
-            seconds[v] = BENCH_SECONDS(t1, BENCH_CLOCK::now());
+            seconds[l][BENCH_KERNELS] = BENCH_SECONDS(t1, BENCH_CLOCK::now());
+            double kernels[BENCH_KERNELS];
+            BENCH_KERNELSOF(l, kernels);
+            std::copy(kernels, kernels + BENCH_KERNELS, seconds[l]);
         }
         turn = (turn + 1) % n;
-        for (int v = 0; v < n; ++v) {
-            times[v].push_back(seconds[v]);
-            if (v > 0) paired[v].push_back(seconds[v] / seconds[v - 1]);
+        for (int l = 0; l < n; ++l) {
+            frames[l].push_back(seconds[l][BENCH_KERNELS]);
+            for (int p = 0; l > 0 && p < parts; ++p) {
+                portable[l][p].push_back(seconds[l][p] / seconds[0][p]);
+                below[l][p].push_back(seconds[l][p] / seconds[l - 1][p]);
+            }
         }
     }
-    COL_USE(picked);
+    SIMD_USE(used);
     BENCH_MOVES = {};
     const double fill = BENCH_PERCENTILE(fills, 50);
-    for (int v = 0; v < n; ++v) {
-        const std::string name = COL_VARIANTS[kinds[v]].name;
-        const double median = BENCH_PERCENTILE(times[v], 50);
+    for (int l = 0; l < n; ++l) {
+        const std::string name = SIMD_NAMES[l];
+        const double median = BENCH_PERCENTILE(frames[l], 50);
         state.counters[name + "_us"] = 1e6 * median;
         state.counters[name + "_fill"] = fill > 0 ? median / fill : 0;
-        if (v > 0) state.counters[name + "_simpler"] = BENCH_PERCENTILE(paired[v], 50);
+        if (l == 0) continue;
+        const SIMD_KERNELS k = SIMD_AT(static_cast<SIMD_LEVEL>(l));
+        const SIMD_KERNELS b = SIMD_AT(static_cast<SIMD_LEVEL>(l - 1));
+        const bool own[BENCH_KERNELS] = {k.march != b.march, k.depth != b.depth, k.plan != b.plan,
+                                         k.flats != b.flats, k.tile != b.tile};
+        for (int p = 0; p < parts; ++p) {
+            state.counters[name + "_" + names[p]] = BENCH_PERCENTILE(portable[l][p], 50);
+            if (p == BENCH_KERNELS || own[p]) {
+                state.counters[name + "_below_" + names[p]] = BENCH_PERCENTILE(below[l][p], 50);
+            }
+        }
     }
 }
-BENCHMARK_CAPTURE(BM_VARIANTS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_VARIANTS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_VARIANTS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_VARIANTS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LEVELS, start, 1.5f, 1.5f, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LEVELS, open_field, 30.5f, 30.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LEVELS, enclosure, 15.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LEVELS, wall_cell, 10.5f, 15.5f, true)->Unit(benchmark::kMicrosecond);
 
 double BENCH_NOW() {
     timespec ts;
@@ -447,7 +580,7 @@ int BENCH_CHILD(int fd) {
 
 // The processor in words: its model name, family and model (in decimal, as /proc/cpuinfo
 // gives them), its vector extensions AVX2 and AVX-512 (the foundation, AVX512F) where the
-// system lets programs use them, and the drawing variant picked for it. How far the frame
+// system lets programs use them, and the vector level the frame is drawn at. How far the frame
 // stays above the fill depends on the processor: on how fast it fills memory above all.
 std::string BENCH_PROCESSOR() {
 #if defined(__x86_64__)
@@ -479,9 +612,9 @@ std::string BENCH_PROCESSOR() {
                                 : avx512       ? "AVX-512, no AVX2"
                                                : "neither AVX2 nor AVX-512";
     return name + ", family " + std::to_string(family) + " model " + std::to_string(model) + ", " +
-           vectors + ", drawn with " + COL_VARIANTS[COL_PICKED].name;
+           vectors + ", drawn at the " + SIMD_NAMES[SIMD_USED] + " level";
 #else
-    return std::string("not x86-64, drawn with ") + COL_VARIANTS[COL_PICKED].name;
+    return std::string("not x86-64, drawn at the ") + SIMD_NAMES[SIMD_USED] + " level";
 #endif
 }
 
@@ -493,6 +626,16 @@ std::string BENCH_FIGURE(double v) {
     const char* format = a >= 100 || v == std::floor(v) ? "%.0f" : a >= 10 ? "%.1f" : "%.2f";
     std::snprintf(text, sizeof text, format, v);
     return text;
+}
+
+// The fill in words: the fastest way, then each way's median at start-up.
+std::string BENCH_FILLWORDS() {
+    std::string line = "the fill is " + std::string(BENCH_FILLUSED.name) + ", fastest of";
+    for (const BENCH_FILLWAY& w : BENCH_FILLWAYS) {
+        line += std::string(&w == &BENCH_FILLWAYS.front() ? " " : ", ") + w.name + " " +
+                BENCH_FIGURE(w.us) + " us";
+    }
+    return line + " (ordinary stores)";
 }
 
 constexpr size_t BENCH_LINE = 100;   // the widest line the benchmark prints
@@ -514,7 +657,7 @@ void BENCH_PRINT(std::ostream& out, std::string line) {
 // The console table, at most BENCH_LINE characters a line: each benchmark's short name
 // (no "BM_", "/manual_time" or "/iterations:N"), its times and iterations, then its
 // counters; counters that do not fit on that line go on below it, one line for each
-// group of names with the same prefix (a drawing variant's). The library's context comes
+// group of names with the same prefix (a vector level's). The library's context comes
 // first, one line each, with its warnings in plain words.
 class BENCH_REPORTER : public benchmark::BenchmarkReporter {
   public:
@@ -534,6 +677,7 @@ class BENCH_REPORTER : public benchmark::BenchmarkReporter {
         }
         BENCH_PRINT(out, line);
         BENCH_PRINT(out, "frame bench: " + BENCH_PROCESSOR());
+        BENCH_PRINT(out, "frame bench: " + BENCH_FILLWORDS());
         if (!cpu.caches.empty()) {
             line = "frame bench: caches";
             for (const auto& cache : cpu.caches) {
@@ -662,7 +806,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
+    BENCH_PICKFILL();
     benchmark::AddCustomContext("processor", BENCH_PROCESSOR());
+    benchmark::AddCustomContext("fill", BENCH_FILLWORDS());
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     BENCH_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(console ? &reporter : nullptr);

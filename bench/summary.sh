@@ -1,9 +1,10 @@
 #!/bin/bash
-# The closing summary of `make bench`: the processor; each pose's frame step against the
-# fill and the 3x goal, each drawing variant against the fill and the next simpler one,
-# start-up time and peak memory, from the frame benchmark's JSON output; the frame's cost
-# against the distance to the wall ahead; the frame's parts per pose against the fill; and
-# the windowed figures of both presentations from the window benchmark's results file.
+# The closing summary of `make bench`: the processor and the fill; each pose's frame step
+# against the fill and the 3x goal, pinned and not, start-up time and peak memory, from the
+# frame benchmark's JSON output; each vector level's frame against the fill and its kernels
+# against the portable ones and the level below; the frame's cost against the distance to
+# the wall ahead; the frame's parts per pose against the fill; and the windowed figures of
+# both presentations from the window benchmark's results file.
 # Usage: bench/summary.sh FRAME-JSON WINDOW-RESULTS
 set -euo pipefail
 frame_json=$1
@@ -69,10 +70,12 @@ field() {
     tr ' ' '\n' <<<"$1" | awk -F= -v k="$2" '$1 == k { print $2 }'
 }
 
-# The processor the benchmark ran on, as it named it.
-processor=""
-[ ! -s "$frame_json" ] ||
+# The processor the benchmark ran on, as it named it, and the fill it measured.
+processor="" fill=""
+if [ -s "$frame_json" ]; then
     processor=$(sed -n 's/^ *"processor": "\(.*\)",\{0,1\}$/\1/p' "$frame_json" | head -n 1)
+    fill=$(sed -n 's/^ *"fill": "\(.*\)",\{0,1\}$/\1/p' "$frame_json" | head -n 1)
+fi
 
 # The frame's parts per pose (rays, plan, depth, flat fills, walls, the whole frame), each
 # against the fill: one column per pose, in the order the benchmark ran them.
@@ -84,12 +87,12 @@ parts_words=(rays "column plan" "depth buffer" "flat fills" "wall tiles" "whole 
 # The frame step against the distance to the wall straight ahead: the distances, the ratios.
 sweep_at=() sweep_ratio=()
 
-# Per drawing variant, its best (lowest) time over the next simpler variant's, and where.
-declare -A best=() best_pose=() simpler_of=()
-
-# Per pose and drawing variant, its frame over the fill, simplest variant first.
-declare -A variants_fill=()
-variants_names=(reference portable avx2 avx512) variants_poses=()
+# Per pose and vector level, its frame over the fill, and each kernel's time over the
+# portable kernel's; per level above AVX2 the worst kernel's time over the level below's.
+declare -A levels_fill=() levels_kernel=() worst=() worst_at=()
+levels_names=(portable avx2 avx512) levels_poses=()
+kernels_names=(rays depth plan flats walls frame)
+kernels_words=(march "depth buffer" "column plan" "flat fills" "wall tiles" "whole frame")
 while IFS= read -r record; do
     [ -n "$record" ] || continue
     name=${record%% *}
@@ -101,6 +104,8 @@ while IFS= read -r record; do
             ahead=$(pose_words "$name")
             sweep_at+=("${ahead#ahead }")
             sweep_ratio+=("$(awk -v r="$ratio" 'BEGIN { printf "%.2f", r }')")
+        elif [[ $name == BM_PINNED/* ]]; then
+            row "frame step / fill, $(pose_words "$name"), pinned" "$figure" "at most 3: $(met "$ratio" "<=" 3)"
         else
             row "frame step / fill, $(pose_words "$name")" "$figure" "at most 3: $(met "$ratio" "<=" 3)"
         fi
@@ -110,27 +115,24 @@ while IFS= read -r record; do
         for part in "${parts_names[@]}"; do
             parts[$pose,$part]=$(awk -v r="$(field "$record" "$part")" 'BEGIN { printf "%.2f", r }')
         done
-    elif [[ $name == BM_VARIANTS/* ]]; then
-        # Each variant's time over the fill's; each one's time over the next simpler one's
-        # (its "_simpler" figure) is weighed across the poses below the table.
+    elif [[ $name == BM_LEVELS/* ]]; then
         pose=$(pose_words "$name")
-        variants_poses+=("$pose")
-        previous=""
-        for variant in "${variants_names[@]}"; do
-            fill=$(field "$record" "${variant}_fill")
-            [ -n "$fill" ] || continue
-            variants_fill[$pose,$variant]=$(awk -v f="$fill" \
-                'BEGIN { printf (f >= 100 ? "%.0f" : f >= 10 ? "%.1f" : "%.2f"), f }')
-            simpler=$(field "$record" "${variant}_simpler")
-            if [ -n "$simpler" ] && [ -n "$previous" ]; then
-                simpler_of[$variant]=$previous
-                if [ -z "${best[$variant]:-}" ] ||
-                    awk -v a="$simpler" -v b="${best[$variant]}" 'BEGIN { exit !(a < b) }'; then
-                    best[$variant]=$simpler
-                    best_pose[$variant]=$(pose_words "$name")
+        levels_poses+=("$pose")
+        for level in "${levels_names[@]}"; do
+            f=$(field "$record" "${level}_fill")
+            [ -n "$f" ] || continue
+            levels_fill[$pose,$level]=$(awk -v f="$f" 'BEGIN { printf "%.2f", f }')
+            for kernel in "${kernels_names[@]}"; do
+                k=$(field "$record" "${level}_${kernel}")
+                [ -z "$k" ] || levels_kernel[$pose,$level,$kernel]=$(awk -v k="$k" 'BEGIN { printf "%.2f", k }')
+                k=$(field "$record" "${level}_below_${kernel}")
+                if [ -z "$k" ] || [ "$kernel" = frame ]; then continue; fi
+                if [ -z "${worst[$level]:-}" ] ||
+                    awk -v a="$k" -v b="${worst[$level]}" 'BEGIN { exit !(a > b) }'; then
+                    worst[$level]=$k
+                    worst_at[$level]="the $kernel at the $pose"
                 fi
-            fi
-            previous=$variant
+            done
         done
     elif [[ $name == BM_STARTUP* ]]; then
         row "start-up to the first flip" \
@@ -154,18 +156,30 @@ if [ -n "$processor" ]; then
     echo
     echo "processor: $processor" | fold -s -w 100
 fi
+[ -z "$fill" ] || echo "fill: $fill" | fold -s -w 100
 table "summary of the frame benchmark"
 
-if [ "${#variants_poses[@]}" -gt 0 ]; then
-    for variant in "${variants_names[@]}"; do
-        cells=("$variant") any=""
-        for pose in "${variants_poses[@]}"; do
-            cells+=("${variants_fill[$pose,$variant]:-}")
-            any+=${variants_fill[$pose,$variant]:-}
+if [ "${#levels_poses[@]}" -gt 0 ]; then
+    for level in "${levels_names[@]}"; do
+        cells=("$level") any=""
+        for pose in "${levels_poses[@]}"; do
+            cells+=("${levels_fill[$pose,$level]:-}")
+            any+=${levels_fill[$pose,$level]:-}
         done
         [ -z "$any" ] || row "${cells[@]}"
     done
-    table "each drawing variant's frame step / the fill's" variant "${variants_poses[@]}"
+    table "each vector level's frame step / the fill's" level "${levels_poses[@]}"
+    for level in "${levels_names[@]:1}"; do
+        for i in "${!kernels_names[@]}"; do
+            cells=("$level ${kernels_words[$i]}") any=""
+            for pose in "${levels_poses[@]}"; do
+                cells+=("${levels_kernel[$pose,$level,${kernels_names[$i]}]:-}")
+                any+=${levels_kernel[$pose,$level,${kernels_names[$i]}]:-}
+            done
+            [ -z "$any" ] || row "${cells[@]}"
+        done
+    done
+    table "each level's kernels: time / the portable kernel's time" kernel "${levels_poses[@]}"
 fi
 
 if [ "${#sweep_at[@]}" -gt 0 ]; then
@@ -183,19 +197,15 @@ if [ "${#parts_poses[@]}" -gt 0 ]; then
     table "where the frame's time goes: each part's time / the fill's" part "${parts_poses[@]}"
 fi
 
-# A variant is kept while it takes under 0.90 of the next simpler one's time at some pose.
-if [ "${#best[@]}" -gt 0 ]; then
+# A level's kernels stay while none takes over 1.02 of the level below's at any pose.
+if [ "${#worst[@]}" -gt 0 ]; then
     echo
-    echo "A drawing variant is kept while under 0.90 of the next simpler one's time at a pose:"
-    for variant in "${variants_names[@]:1}"; do
-        [ -n "${best[$variant]:-}" ] || continue
-        shown=$variant
-        [ "$variant" != avx2 ] || shown=AVX2
-        [ "$variant" != avx512 ] || shown=AVX-512
-        awk -v n="$shown" -v r="${best[$variant]}" -v s="${simpler_of[$variant]}" \
-            -v at="${best_pose[$variant]}" 'BEGIN {
-            if (r < 0.9) printf "  %s kept: %.2f of the %s time at the %s\n", n, r, s, at
-            else printf "  %s not kept: at best %.2f of the %s time, at the %s\n", n, r, s, at }'
+    echo "A level's kernel is at most 1.02 of the level below's at every pose:"
+    for level in "${levels_names[@]:1}"; do
+        [ -n "${worst[$level]:-}" ] || continue
+        awk -v n="$level" -v r="${worst[$level]}" -v at="${worst_at[$level]}" 'BEGIN {
+            printf "  %s: %s, its slowest %.2f of the level below (%s)\n",
+                n, (r <= 1.02 ? "met" : "missed"), r, at }'
     done
 fi
 

@@ -1,8 +1,9 @@
 // The web benchmark's program: the frame step at the frame benchmark's poses and a fill of
-// the frame's buffers, timed in turn, for bench/web_bench.js to run in node.
+// the frame's buffers, timed in turn, for bench/web_bench.js to run in node and Chromium.
 #include "bench/textures.h"
 #include "render/depth.h"
 #include "render/frame.h"
+#include "render/reference.h"
 #include "render/screen.h"
 #include "world/camera.h"
 #include "world/map.h"
@@ -58,6 +59,12 @@ double WEB_MEDIAN(std::vector<double> samples) {
     return *middle;
 }
 
+double WEB_MEAN(const std::vector<double>& samples) {
+    double sum = 0;
+    for (const double s : samples) sum += s;
+    return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
+}
+
 } // namespace
 
 // The world and the synthetic textures, without SDL's video: the frame steps draw into
@@ -102,26 +109,29 @@ EMSCRIPTEN_KEEPALIVE void WEB_CLEAR() {
     }
 }
 
-// The medians, in microseconds, of the frame steps and of the fills kept at the pose.
-EMSCRIPTEN_KEEPALIVE double WEB_FRAMEUS(int pose) {
-    return 1e3 * WEB_MEDIAN(WEB_FRAMES[pose]);
+// The medians, in microseconds, of the frame steps and of the fills kept at the pose; with
+// mean set, their means, for a browser whose clock is too coarse for a median of one fill.
+EMSCRIPTEN_KEEPALIVE double WEB_FRAMEUS(int pose, bool mean) {
+    return 1e3 * (mean ? WEB_MEAN(WEB_FRAMES[pose]) : WEB_MEDIAN(WEB_FRAMES[pose]));
 }
-EMSCRIPTEN_KEEPALIVE double WEB_FILLUS(int pose) {
-    return 1e3 * WEB_MEDIAN(WEB_FILLS[pose]);
+EMSCRIPTEN_KEEPALIVE double WEB_FILLUS(int pose, bool mean) {
+    return 1e3 * (mean ? WEB_MEAN(WEB_FILLS[pose]) : WEB_MEDIAN(WEB_FILLS[pose]));
 }
 
 // A hash of every pixel, every depth and the largest distance of frames frame steps from
 // the pose's start, drawn by the reference renderer if reference is set and else by the
-// picked variant: two ways that draw the same frames give the same hash.
+// viewer's own kernels: two ways that draw the same frames give the same hash.
 EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames, bool reference) {
-    const COL_KIND picked = COL_PICKED;
-    if (reference) COL_USE(COL_REFERENCE);
     WEB_PLACE(pose);
     uint32_t h = 2166136261u;
     const auto mix = [&h](uint32_t word) { h = (h ^ word) * 16777619u; };
     for (int f = 0; f < frames; ++f) {
         CAM_STEP(WEB_MOVES);
-        DRAW_RC(WEB_FRAME);
+        if (reference) {
+            REF_DRAW(WEB_FRAME);
+        } else {
+            DRAW_RC(WEB_FRAME);
+        }
         for (const auto& row : WEB_PIXELS) {
             for (const uint32_t pixel : row) mix(pixel);
         }
@@ -132,7 +142,6 @@ EMSCRIPTEN_KEEPALIVE uint32_t WEB_CHECK(int pose, int frames, bool reference) {
         std::memcpy(&largest, &ZBUFFERMDW, sizeof largest);
         mix(largest);
     }
-    COL_USE(picked);
     return h;
 }
 }

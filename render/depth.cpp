@@ -10,12 +10,8 @@
 alignas(64) int16_t ZBUFFER[SYS_WIDTH][SYS_HEIGHT + 1];
 float ZBUFFERMDW = 0;
 
-// The plain stores go 32 bytes at a time where the processor has AVX2 (the compiler builds
-// both versions and picks one at start-up).
-#if defined(__x86_64__) && defined(__SSE2__)
-#define ZB_WIDE_STORES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZB_WIDE_STORES
+#ifndef NDEBUG
+uint64_t ZB_RUNS[SIMD_LEVELS];
 #endif
 
 namespace {
@@ -46,11 +42,12 @@ void ZB_START() {
     ZBUFFERMDW = 0;
 }
 
-ZB_WIDE_STORES void ZB_COLUMN(int c, float perpDist) {
+void ZB_COLUMN(int c, float perpDist) {
     ZB_DEPTH(c, perpDist);
 }
 
-ZB_WIDE_STORES void ZB_ALL(const RC_RAYARRAYS& rays) {
+void ZB_ALL(const RC_RAYARRAYS& rays) {
+    SIMD_RAN(ZB_RUNS, SIMD_PORTABLE);
     ZB_START();
     for (int c = 0; c < SYS_WIDTH; ++c) ZB_DEPTH(c, rays.perpDist[c]);
 }

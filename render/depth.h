@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/screen.h"
+#include "render/simd.h"
 
 #include <cstdint>
 
@@ -25,9 +26,12 @@ void ZB_COLUMN(int c, float perpDist);
 struct RC_RAYARRAYS;
 using ZB_DEPTHFN = void (*)(const RC_RAYARRAYS& rays);
 
-// The frame's depths one column at a time through ZB_COLUMN.
+// The frame's depths one column at a time through ZB_COLUMN's stores.
 void ZB_ALL(const RC_RAYARRAYS& rays);
 
 // The same depths with AVX2, the buffer as one run of aligned 32-byte stores. Only where the
 // processor has AVX2.
 void ZB_ALL_AVX2(const RC_RAYARRAYS& rays);
+
+// The whole-frame depth kernels' calls by level, counted in debug builds.
+extern SIMD_COUNTS ZB_RUNS;

@@ -57,6 +57,7 @@ ZB_GROUPOF(__m256i* block, const __m256i* depth, std::integer_sequence<int, J...
 } // namespace
 
 __attribute__((target("avx2"))) void ZB_ALL_AVX2(const RC_RAYARRAYS& rays) {
+    SIMD_RAN(ZB_RUNS, SIMD_AVX2);
     assert(reinterpret_cast<uintptr_t>(ZBUFFER) % 32 == 0);
     auto* block = reinterpret_cast<__m256i*>(&ZBUFFER[0][0]);
     float most = 0;

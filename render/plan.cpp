@@ -10,6 +10,7 @@
 #include <cassert>
 
 COL_SPAN COL_SPANS[COL_WIDTH];
+uint64_t COL_PLANRUNS[SIMD_LEVELS];
 
 void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDirY, float posX,
               float posY, COL_SPAN& span) {
@@ -52,6 +53,7 @@ void COL_PLAN(uint8_t hit, int side, float perpDist, float rayDirX, float rayDir
 }
 
 void COL_PLANALL(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN* span) {
+    SIMD_RAN(COL_PLANRUNS, SIMD_PORTABLE);
     for (int c = 0; c < COL_WIDTH; ++c) {
         COL_PLAN(rays.hit[c], rays.side[c], rays.perpDist[c], rays.rayDirX[c], rays.rayDirY[c],
                  posX, posY, span[c]);

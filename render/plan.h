@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/screen.h"
+#include "render/simd.h"
 
 #include <cstdint>
 
@@ -47,6 +48,9 @@ void COL_PLANALL_AVX2(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN
 // The same plans with AVX-512, sixteen columns at a time. Only where the processor has
 // AVX2, AVX-512F and AVX-512VL.
 void COL_PLANALL_AVX512(const RC_RAYARRAYS& rays, float posX, float posY, COL_SPAN* span);
+
+// The plans' calls by level, counted in debug builds.
+extern SIMD_COUNTS COL_PLANRUNS;
 
 // The texture row a wall row at texPos shows, in a texture of H rows.
 //

@@ -13,6 +13,9 @@
 #include <cstring>
 
 RC_RAYARRAYS RC_RAYS;
+#ifndef NDEBUG
+uint64_t RC_RUNS[SIMD_LEVELS];
+#endif
 
 float SQRT3(float x) {
     float half = 0.5f * x;
@@ -257,6 +260,7 @@ void RC_LAND4(const RC_FOUR& f, int c0) {
 } // namespace
 
 void RC_CASTALL() {
+    SIMD_RAN(RC_RUNS, SIMD_PORTABLE);
     RC_GRIDFLAGS();
     CAM_PLANE();
     const float* const cameraX = RC_CAMERAXS();

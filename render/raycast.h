@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/screen.h"
+#include "render/simd.h"
 #include "world/map.h"
 
 #include <cstdint>
@@ -60,6 +61,13 @@ void RC_CASTALL();
 // the clearance table says a wall may be near. Only where the processor has AVX2.
 void RC_CASTALL_AVX2();
 
+// The same with AVX-512, sixteen rays to a register. Only where the processor has AVX2,
+// AVX-512F and AVX-512VL.
+void RC_CASTALL_AVX512();
+
+// The marches' calls by level, counted in debug builds.
+extern SIMD_COUNTS RC_RUNS;
+
 // The clearance table: for each of a ray's four quadrants (RC_QUADRANT) a plane of
 // MAP_SIZE x MAP_SIZE entries, flat index x * MAP_SIZE + y, then one park entry that is
 // never a wall and has the largest clearance. An entry holds RC_WALLBIT if its cell is a
@@ -72,11 +80,7 @@ void RC_CASTALL_AVX2();
 constexpr int RC_PLANE = MAP_SIZE * MAP_SIZE;
 constexpr int RC_CLEARPARK = 4 * RC_PLANE;
 constexpr uint8_t RC_WALLBIT = 0x80;
-// Measured, pinned to one core: a cap of 63 (the most the grid allows) took the open field
-// from 6.8 to 5.9 tested steps a march but the march no faster (within 5 % at every pose),
-// and planes per direction sector besides the quadrant (six, by deltaDistX / deltaDistY, so
-// that each clearance covers a narrower wedge) cut the tested steps by 14-28 % yet made the
-// march 3-17 % slower, with a table six times larger (104 KB).
+// A larger cap saves few tested steps and no time.
 constexpr int RC_SKIPMAX = 15;
 extern uint8_t RC_CLEAR[RC_CLEARPARK + 1];
 
@@ -92,6 +96,37 @@ const float* RC_CAMERAXS();
 // Rebuilds the marches' wall flags and the clearance table if the grid differs from the
 // one they were made from. Each march calls it first.
 void RC_GRIDFLAGS();
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+// For the AVX2 and AVX-512 marches.
+// Eight rays in flight, lane l for column c0 + l.
+struct RC_EIGHT {
+    __m256 rayDirX, rayDirY;
+    __m256 sideDistX, sideDistY;
+    // The ray lengths between grid lines; zero once the lane's ray has met a wall.
+    __m256 stepLenX, stepLenY;
+    // Masks: all ones where the ray goes towards -x (resp. -y).
+    __m256i negX, negY;
+    // Each lane walks the index of its cell in its quadrant's plane of RC_CLEAR; the steps
+    // are zero once the lane's ray has met a wall, and its index is RC_CLEARPARK.
+    __m256i cell, cellStepX, cellStepY;
+    // Where (as that index) and across which axis each lane's ray met its wall.
+    __m256i hitCell, side;
+};
+
+// Aims the rays of the eight columns at cameraX[0 ... 7], the operations of RC_CAST in
+// its order: the directions (a zero component made 0.00001), the ray lengths between grid
+// lines and to the first grid lines, and each lane's first index in its quadrant's plane.
+// Only where the processor has AVX2.
+void RC_AIM8(const float* cameraX, RC_EIGHT& e);
+
+// Where the eight rays of columns c0 ... c0 + 7 (c0 a multiple of 8) landed, into RC_RAYS:
+// the wall cell, its character and the perpendicular distance, at least 0.001, by the
+// operations of RC_CAST. Only where the processor has AVX2.
+void RC_LAND8(const RC_EIGHT& e, int c0);
+#endif
 
 #ifndef NDEBUG
 // Debug builds count the AVX2 march's skips: [quadrant][k] counts the rays of that quadrant

@@ -17,23 +17,8 @@ namespace {
 
 // The functions here are compiled for AVX2 one by one, so that nothing inline from a shared
 // header is compiled for it (and picked by the linker for every processor); they run only
-// where the processor has AVX2 (COL_VARIANTS).
+// where the processor has AVX2 (the march table, RC_MARCHES).
 #define RC_AVX2 __attribute__((target("avx2")))
-
-// Eight rays in flight, lane l for column c0 + l.
-struct RC_EIGHT {
-    __m256 rayDirX, rayDirY;
-    __m256 sideDistX, sideDistY;
-    // The ray lengths between grid lines; zero once the lane's ray has met a wall.
-    __m256 stepLenX, stepLenY;
-    // Masks: all ones where the ray goes towards -x (resp. -y).
-    __m256i negX, negY;
-    // Each lane walks the index of its cell in its quadrant's plane of RC_CLEAR; the steps
-    // are zero once the lane's ray has met a wall, and its index is RC_CLEARPARK.
-    __m256i cell, cellStepX, cellStepY;
-    // Where (as that index) and across which axis each lane's ray met its wall.
-    __m256i hitCell, side;
-};
 
 // SQRT3 of eight lanes, by its operations in its order.
 [[gnu::always_inline]] inline RC_AVX2 __m256 RC_SQRT3X8(__m256 x) {
@@ -57,9 +42,8 @@ struct RC_EIGHT {
                            _mm256_and_si256(e.negY, _mm256_set1_epi32(RC_PLANE)));
 }
 
-// Aims the rays of the eight columns at cameraX[0 ... 7], the operations of RC_CAST in
-// its order: the directions (a zero component made 0.00001), the ray lengths between grid
-// lines and to the first grid lines, and each lane's first index in its quadrant's plane.
+} // namespace
+
 RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     const float posX = CAM_X;
     const float posY = CAM_Y;
@@ -110,6 +94,8 @@ RC_AVX2 void RC_AIM8(const float* cameraX, RC_EIGHT& e) {
     e.side = _mm256_setzero_si256();
 }
 
+namespace {
+
 // What a step changes: the side distances and the cell index. The march keeps them in a
 // RC_CARRY of its own, in registers, and reads the rest from the group's RC_EIGHT.
 struct RC_CARRY {
@@ -120,9 +106,8 @@ struct RC_CARRY {
 // One step of the march for eight rays in lock step, without a test of the grid: each
 // lane goes one cell in x where sideDistX < sideDistY (the strict comparison of the
 // one-ray loop, so a tie goes in y) and adds that axis's length, else the same in y. A
-// parked lane adds +0 and zero cell steps, which change nothing. Returns the x mask. Adding
-// both lengths and blending the sums, one operation fewer in the chain of a step, measured
-// 3-5 % slower: the blends cost more than the and and the add.
+// parked lane adds +0 and zero cell steps, which change nothing. Returns the x mask. An and
+// and an add, as blends of both sums cost more here.
 [[gnu::always_inline]] inline RC_AVX2 __m256 RC_STEP8(RC_CARRY& c, const RC_EIGHT& e) {
     const __m256 inX = _mm256_cmp_ps(c.sideDistX, c.sideDistY, _CMP_LT_OQ);
     c.sideDistX = _mm256_add_ps(c.sideDistX, _mm256_and_ps(e.stepLenX, inX));
@@ -133,8 +118,7 @@ struct RC_CARRY {
 }
 
 // The clearance entries of the eight lanes' cells, as eight bytes in lane order, by scalar
-// loads: one vpgatherdd of the entries measured 3-12 % slower, inserting the bytes one by one
-// or reading the indices back from memory no faster.
+// loads, which beat a gather here.
 [[gnu::always_inline]] inline RC_AVX2 __m128i RC_ENTRIES8(__m256i cell) {
     alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), cell);
@@ -159,8 +143,7 @@ struct RC_CARRY {
 [[gnu::always_inline]] inline RC_AVX2 unsigned RC_STOP8(RC_CARRY& c, RC_EIGHT& e, __m256 inX,
                                                         __m128i entries) {
     const unsigned met = static_cast<unsigned>(_mm_movemask_epi8(entries)) & 0xFF;
-    // Most tested steps meet no wall: doing the stop's work without this test measured
-    // 16-22 % slower.
+    // Most tested steps meet no wall, so the stop's work is skipped for them.
     if (met == 0) return 0;
     const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i stopped =
@@ -230,8 +213,8 @@ template <int G> RC_AVX2 void RC_MARCH(RC_EIGHT* e) {
     }
 }
 
-// Where the eight rays of columns c0 ... c0 + 7 landed, into RC_RAYS: the wall cell, its
-// character and the perpendicular distance, at least 0.001, by the operations of RC_CAST.
+} // namespace
+
 // Each field's eight lanes go to its array as one store (c0 is a multiple of 8, so the
 // 32-bit fields' stores are aligned).
 RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
@@ -280,16 +263,16 @@ RC_AVX2 void RC_LAND8(const RC_EIGHT& e, int c0) {
     std::memcpy(&RC_RAYS.hit[c0], &hits, sizeof hits);
 }
 
-// The groups of eight marched side by side. One leaves the chain of additions exposed (25 %
-// slower in the open field), five make more lanes wait on the slowest (4-11 % slower).
-// Several marches in flight, each taking its own skips, were no faster: with AVX2's sixteen
-// registers their side distances spill, and with AVX-512's thirty-two the start's rays got
-// 7-17 % faster but the enclosure's 2-27 % slower.
+namespace {
+
+// The groups of eight marched side by side: one leaves the chain of additions exposed, more
+// make more lanes wait on the slowest.
 constexpr int RC_GROUPS = 2;
 
 } // namespace
 
 RC_AVX2 void RC_CASTALL_AVX2() {
+    SIMD_RAN(RC_RUNS, SIMD_AVX2);
     RC_GRIDFLAGS();
     CAM_PLANE();
     const float* const cameraX = RC_CAMERAXS();

@@ -10,13 +10,7 @@
 #include <cassert>
 #include <cstring>
 
-// The plain stores of flat runs go 32 bytes at a time where the processor has AVX2 (the
-// compiler builds each version and picks one at start-up).
-#if defined(__x86_64__) && defined(__SSE2__)
-#define COL_WIDE_STORES __attribute__((target_clones("avx2", "default")))
-#else
-#define COL_WIDE_STORES
-#endif
+uint64_t COL_TILERUNS[SIMD_LEVELS];
 
 namespace {
 
@@ -54,7 +48,7 @@ void COL_WALL(SYS_ROWS s, int c, int from, int to, COL_SPAN& span) {
 }
 
 // Rows [from, to) of the eight columns from c0 in one colour, one row at a time.
-COL_WIDE_STORES void COL_FLAT8(SYS_ROWS s, int c0, int from, int to, uint32_t pixel) {
+void COL_FLAT8(SYS_ROWS s, int c0, int from, int to, uint32_t pixel) {
     COL_V8U fill;
     for (int l = 0; l < 8; ++l) fill[l] = pixel;
     for (int r = from; r < to; ++r) std::memcpy(&s.pixels[r * s.stride + c0], &fill, sizeof fill);
@@ -202,7 +196,7 @@ template <int QUADS> void COL_WALLROWS(SYS_ROWS s, int c0, int from, int to, COL
 
 // Wall rows [from, to) of the 4 * QUADS columns from c0, which are all in their wall run
 // there: through texel pairs where the walls are magnified enough (blocks of three rows or
-// more, measured), else row by row, a texel load per pixel.
+// more, where they pay), else row by row, a texel load per pixel.
 constexpr int COL_PAIRMIN = 3;
 
 template <int QUADS> void COL_WALLS(SYS_ROWS s, int c0, int from, int to, COL_SPAN* span) {
@@ -297,6 +291,7 @@ int COL_OCTETROWS(const COL_BOUNDS& b) {
 // Each tile as two groups of eight: the rows that are ceiling (or floor) in all eight as
 // flat runs, the rest as COL_DRAW8 draws them.
 void COL_TILE_PORTABLE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* tiles, int count) {
+    SIMD_RAN(COL_TILERUNS, SIMD_PORTABLE);
     for (int t = 0; t < count; ++t, c0 += 4 * COL_LANES, span += 4 * COL_LANES) {
         for (int h = 0; h < 4 * COL_LANES; h += 2 * COL_LANES) {
             const COL_BOUNDS b = COL_BOUNDSOF(span + h, 2 * COL_LANES);

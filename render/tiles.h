@@ -1,10 +1,11 @@
 // Tiles: sixteen adjacent columns of the frame drawn together from their plans, one
-// function per variant (portable vectors here, AVX2 and AVX-512 in files of their own), and
-// the helpers the variants share.
+// function per vector level (portable vectors here, AVX2 and AVX-512 in files of their own),
+// and the helpers the levels share.
 #pragma once
 
 #include "render/plan.h"
 #include "render/screen.h"
+#include "render/simd.h"
 #include "textures/bank.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+// The frame's columns go in tiles of sixteen, COL_TILES_N of them.
+constexpr int COL_TILE = 16;
+constexpr int COL_TILES_N = COL_WIDTH / COL_TILE;
+static_assert(COL_WIDTH % COL_TILE == 0);
 
 // Where the runs of adjacent columns start and end: the first and last row where a ceiling
 // ends, and where a wall ends; and what their walls allow of blocks of rows: the largest
@@ -56,6 +62,9 @@ void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int 
 // texture of a neighbour in their tile), two tiles in one row loop where both take quads,
 // else COL_TILE_AVX2. Only where the processor has AVX2, AVX-512F and AVX-512VL.
 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count);
+
+// The tiles' calls by level, counted in debug builds.
+extern SIMD_COUNTS COL_TILERUNS;
 
 // The ways the AVX2 tile draws rows: through texel pairs or a texel load per pixel, each for
 // the band where some columns are still ceiling, the rows of wall in all sixteen and the
@@ -111,7 +120,7 @@ inline const char* COL_BANKAT(uint64_t at) {
 #if defined(__x86_64__)
 // The eight bank offsets in at, two to a general register: lanes 2k and 2k + 1 in pair[k],
 // lane 2k in its low half. Four moves out of the vector, which cost less here than a store
-// and eight loads of it (measured).
+// and eight loads of it.
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) void
 COL_OFFSETPAIRS(__m256i at, uint64_t (&pair)[4]) {
     const __m128i lo = _mm256_castsi256_si128(at);

@@ -23,8 +23,8 @@ namespace {
     return _mm256_cvttps_epi32(_mm256_min_ps(texPos, below));
 }
 
-// The texels at bank offsets at, one 4-byte load each: one 8-lane gather costs about 15
-// cycles here, more than the eight loads and the shuffles that put them together.
+// The texels at bank offsets at, one 4-byte load each: a gather costs more here than the
+// eight loads and the shuffles that put them together.
 [[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i COL_TEXELS8(__m256i at) {
     uint64_t i[4];
     COL_OFFSETPAIRS(at, i);
@@ -228,10 +228,9 @@ __attribute__((target("avx2"))) void COL_WALLROWS16(SYS_ROWS s, int c0, int from
 // ends by row 151 and its wall goes past it, so the sixteen are, from the top: a band
 // from ceilFrom where some have reached their wall, rows of wall in all sixteen, a band
 // where some have reached their floor, up to floorTo. Texel pairs where the walls are
-// magnified enough (they pay from blocks of two rows on, measured), else a texel load per
-// pixel, each row's sixteen stored as one line. The texture rows are not prefetched here:
-// with whole-line stores, the prefetches' own instructions cost more than they saved
-// (measured at every pose).
+// magnified enough (they pay from blocks of two rows on), else a texel load per pixel, each
+// row's sixteen stored as one line. The texture rows are not prefetched here: with
+// whole-line stores, the prefetches' own instructions cost more than they save.
 __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* span,
                                                 const COL_BOUNDS& b) {
     assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
@@ -254,6 +253,7 @@ __attribute__((target("avx2"))) void COL_TILE16(SYS_ROWS s, int c0, COL_SPAN* sp
 } // namespace
 
 void COL_TILE_AVX2(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b, int count) {
+    SIMD_RAN(COL_TILERUNS, SIMD_AVX2);
     for (int t = 0; t < count; ++t) COL_TILE16(s, c0 + 16 * t, span + 16 * t, b[t]);
 }
 

@@ -30,28 +30,6 @@ COL_AVX512 inline __m256i COL_INTS8(const int32_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
 }
 
-// The plans of N columns as one array per field, for vector loads: texPos, step, the
-// texture row H - rows (the last a block's load of rows texture rows can start at), the
-// row H - 1, the bank offset of the texture column, ceilEnd and wallEnd.
-template <int N> struct COL_FIELDS {
-    alignas(64) float texPos[N], step[N], below[N], last[N];
-    alignas(64) int32_t column[N], ceilEnd[N], wallEnd[N];
-};
-
-template <int N> COL_FIELDS<N> COL_FIELDSOF(const COL_SPAN* span, int rows) {
-    COL_FIELDS<N> f;
-    for (int k = 0; k < N; ++k) {
-        f.texPos[k] = span[k].texPos;
-        f.step[k] = span[k].step;
-        f.below[k] = static_cast<float>(span[k].H - rows);
-        f.last[k] = static_cast<float>(span[k].H - 1);
-        f.column[k] = COL_BANKOFFSET(span[k].texel);
-        f.ceilEnd[k] = span[k].ceilEnd;
-        f.wallEnd[k] = span[k].wallEnd;
-    }
-    return f;
-}
-
 COL_AVX512 COL_QOCT COL_LOADQOCT(const COL_SPAN* span) {
     const COL_FIELDS<8> f = COL_FIELDSOF<8>(span, 4);
     return COL_QOCT{_mm256_load_ps(f.texPos), _mm256_load_ps(f.step), _mm256_load_ps(f.below),
@@ -127,11 +105,6 @@ COL_AVX512 inline bool COL_LOWBLOCK(__m256 texPos, __m256 below) {
     return true;
 }
 
-// Which rows of a tile a pass draws, as in the AVX2 tile: rows of wall in all sixteen
-// columns, or a band where some are still ceiling or already floor. In a band, a lane
-// not yet (or no longer) in its wall takes the flat colour and adds +0 to texPos.
-enum COL_QRUNS { COL_QWALL, COL_QCEIL, COL_QFLOOR };
-
 // Rows [r, end) of one block of the tile whose two groups of eight columns are q, from
 // pixel out on; returns the pixel of row end.
 template <COL_QRUNS RUNS, bool CLAMP>
@@ -193,27 +166,12 @@ COL_AVX512 inline __m256 COL_HIGH(__m512 v) {
     return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1));
 }
 
-// Whether each of sixteen lanes' texture row at texPos, clamped at last, is one of the n
-// its table holds for it: lane k's are entries n (k % (32 / n)) to n (k % (32 / n)) + n - 1
-// of a 32-entry table, its row r entry r + base.
-[[maybe_unused]] COL_AVX512 bool COL_INTABLE(__m512 texPos, __m512 last, __m512i base, int n) {
-    const __m512i entry = _mm512_add_epi32(_mm512_cvttps_epi32(_mm512_min_ps(texPos, last)), base);
-    alignas(64) int32_t e[16];
-    _mm512_store_si512(e, entry);
-    for (int k = 0; k < 16; ++k) {
-        const int first = n * (k % (32 / n));
-        if (e[k] < first || e[k] > first + n - 1) return false;
-    }
-    return true;
-}
-
 // Rows [r, end) of one block of the rows of wall of two adjacent tiles, from pixel out on,
 // a tile's sixteen columns to a register: tile t's texPos, step, row H - 1 and quad bases
 // are texPos[t], step[t], last[t] and base[t], its quads quads[2 t] (columns 0 to 7) and
 // quads[2 t + 1] (8 to 15). Each row of a tile is two permutes, one per table, each valid
-// in its own eight lanes, a blend and one 64-byte store: against a register per group of
-// eight, the tiles' rows of wall took 0.97-0.98 of their time in the wall cell and at the
-// start (measured). Returns the pixel of row end.
+// in its own eight lanes, a blend and one 64-byte store, a little faster than a register
+// per group of eight. Returns the pixel of row end.
 template <bool CLAMP>
 [[gnu::always_inline]] COL_AVX512 inline uint32_t*
 COL_PAIRBLOCK(SYS_ROWS s, uint32_t* out, int r, int end, __m512 (&texPos)[2],
@@ -285,125 +243,14 @@ COL_AVX512 void COL_STOREQOCTS(const COL_QOCT* q, int n, COL_SPAN* span) {
     }
 }
 
-// Sixteen columns, one to a lane of a 512-bit register, for texel octets: loaded once per
-// tile, texPos written back at its end. below is the texture's row H - 8, the last an
-// octet can start at, and last its row H - 1.
-struct COL_OHEX {
-    __m512 texPos, step, below, last;
-    __m512i column, ceilEnd, wallEnd;
-};
-
-COL_AVX512 COL_OHEX COL_LOADOHEX(const COL_SPAN* span) {
-    const COL_FIELDS<16> f = COL_FIELDSOF<16>(span, 8);
-    return COL_OHEX{_mm512_load_ps(f.texPos),    _mm512_load_ps(f.step),
-                    _mm512_load_ps(f.below),     _mm512_load_ps(f.last),
-                    _mm512_load_si512(f.column), _mm512_load_si512(f.ceilEnd),
-                    _mm512_load_si512(f.wallEnd)};
-}
-
-// The octets of sixteen columns at their texPos: for lane k, the texels of its texture
-// rows row ... row + 7 (row clamped to H - 8, so all eight lie in the texture), one 32-byte
-// load; four columns to a table of 32 entries in two registers, lane k's octet as entries
-// 8 (k % 4) to 8 (k % 4) + 7 of table k / 4. base is 8 (k % 4) - row, so that a texture row
-// r of lane k is entry r + base.
-struct COL_OCTETS16 {
-    __m512i low[4], high[4];
-    __m512i base;
-};
-
-// The octets of the two columns whose bank offsets are the halves of pair.
-COL_AVX512 inline __m512i COL_OCTET2(uint64_t pair) {
-    const auto at = [](uint64_t offset) {
-        return reinterpret_cast<const __m256i*>(COL_BANKAT(offset));
-    };
-    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(at(pair & 0xFFFFFFFF))),
-                              _mm256_loadu_si256(at(pair >> 32)), 1);
-}
-
-[[gnu::always_inline]] COL_AVX512 inline COL_OCTETS16 COL_OCTETSOF(const COL_OHEX& q) {
-    const __m512i row = _mm512_cvttps_epi32(_mm512_min_ps(q.texPos, q.below));
-    const __m512i at = _mm512_add_epi32(row, q.column);
-    uint64_t low[4], high[4];
-    COL_OFFSETPAIRS(_mm512_castsi512_si256(at), low);
-    COL_OFFSETPAIRS(_mm512_extracti64x4_epi64(at, 1), high);
-    COL_OCTETS16 o;
-#pragma GCC unroll 2
-    for (int g = 0; g < 2; ++g) {
-        o.low[g] = COL_OCTET2(low[2 * g]);
-        o.high[g] = COL_OCTET2(low[2 * g + 1]);
-        o.low[g + 2] = COL_OCTET2(high[2 * g]);
-        o.high[g + 2] = COL_OCTET2(high[2 * g + 1]);
-    }
-    const __m512i lanes8 =
-        _mm512_setr_epi32(0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24);
-    o.base = _mm512_sub_epi32(lanes8, row);
-    return o;
-}
-
-// The lanes' texels at texPos, the texture row clamped as COL_TEXROW clamps it: four
-// permutes, one per table, each giving its four lanes.
-COL_AVX512 inline __m512i COL_OCTETTEXELS(const COL_OHEX& q, const COL_OCTETS16& o) {
-    const __m512i row = _mm512_cvttps_epi32(_mm512_min_ps(q.texPos, q.last));
-    const __m512i entry = _mm512_add_epi32(row, o.base);
-    __m512i pixel = _mm512_permutex2var_epi32(o.low[0], entry, o.high[0]);
-    pixel = _mm512_mask_blend_epi32(0x00F0, pixel,
-                                    _mm512_permutex2var_epi32(o.low[1], entry, o.high[1]));
-    pixel = _mm512_mask_blend_epi32(0x0F00, pixel,
-                                    _mm512_permutex2var_epi32(o.low[2], entry, o.high[2]));
-    return _mm512_mask_blend_epi32(0xF000, pixel,
-                                   _mm512_permutex2var_epi32(o.low[3], entry, o.high[3]));
-}
-
-// Rows [from, to) of the tile at c0 through texel octets, in blocks of rows; in a band, a
-// lane not in its wall takes the flat colour and keeps its texPos (a masked addition).
-template <COL_QRUNS RUNS>
-COL_AVX512 void COL_WALLOCTETS16(SYS_ROWS s, int c0, int from, int to, COL_OHEX& q, int rows) {
-#ifndef NDEBUG
-    constexpr COL_AVX512PATH path[] = {COL_OCTETSWALL, COL_OCTETSCEIL, COL_OCTETSFLOOR};
-    if (to > from) COL_AVX512ROWS[path[RUNS]] += static_cast<uint64_t>(to - from);
-#endif
-    const __m512i flat = _mm512_set1_epi32(static_cast<int>(RUNS == COL_QCEIL ? MAP_CC : MAP_FC));
-    uint32_t* out = &s.pixels[from * s.stride + c0];
-    for (int r = from; r < to;) {
-        const COL_OCTETS16 octets = COL_OCTETSOF(q);
-        for (const int end = std::min(to, r + rows); r < end; ++r, out += s.stride) {
-            assert(COL_INTABLE(q.texPos, q.last, octets.base, 8));
-            __m512i pixel = COL_OCTETTEXELS(q, octets);
-            if constexpr (RUNS == COL_QWALL) {
-                q.texPos = _mm512_add_ps(q.texPos, q.step);
-            } else {
-                const __m512i row = _mm512_set1_epi32(r);
-                const __mmask16 wall = RUNS == COL_QCEIL ? _mm512_cmpge_epi32_mask(row, q.ceilEnd)
-                                                         : _mm512_cmpgt_epi32_mask(q.wallEnd, row);
-                pixel = _mm512_mask_blend_epi32(wall, flat, pixel);
-                q.texPos = _mm512_mask_add_ps(q.texPos, wall, q.texPos, q.step);
-            }
-            _mm512_storeu_si512(out, pixel);
-        }
-    }
-}
-
-// One tile through texel octets, blocks of rows rows.
-COL_AVX512 void COL_OCTETTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b, int rows) {
-    COL_OHEX q = COL_LOADOHEX(span);
-    COL_WALLOCTETS16<COL_QCEIL>(s, c0, b.minCeil, b.maxCeil, q, rows);
-    COL_WALLOCTETS16<COL_QWALL>(s, c0, b.maxCeil, b.minWall, q, rows);
-    COL_WALLOCTETS16<COL_QFLOOR>(s, c0, b.minWall, b.maxWall, q, rows);
-    alignas(64) float t[16];
-    _mm512_store_ps(t, q.texPos);
-    for (int k = 0; k < 16; ++k) span[k].texPos = t[k];
-}
-
 // One tile: through texel quads where every column's texture has four rows or more and
 // the walls are magnified or at most a little minified (blocks of three rows or more);
 // one permute of a 32-entry table per eight pixels picks each lane's texel of four, where
 // texel pairs (the AVX2 tile's) need a new pair every third as many rows. Else through
 // texel octets where the walls are minified up to about seven times: their 32-byte loads
-// per column serve two or three rows, where the AVX2 tile loads each texel by itself (1.2
-// to 1.4 times the octets' time, measured on walls minified three to six times), and
+// per column serve two or three rows, where the AVX2 tile loads each texel by itself, and
 // where the quads' blocks would be two rows, the octets' four or five: there the quads'
-// loads cost more than their rows, and the octets took 0.93 of their time in the
-// enclosure, whose walls are mostly so (measured). Else the AVX2 tile.
+// loads cost more than their rows. Else the AVX2 tile.
 COL_AVX512 void COL_ONETILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b, int rows) {
     assert(b.maxCeil <= COL_HORIZON + 1 && b.minWall >= COL_HORIZON + 1);
     assert(rows == COL_QUADROWS(b));
@@ -427,8 +274,7 @@ COL_AVX512 void COL_ONETILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS
 
 // Whether two tiles of bounds a and b, whose quads take blocks of ra and rb rows, pair:
 // both in blocks of four rows or more (with shorter blocks, loading the quads costs more
-// than the rows, and two tiles together were slower, measured), with eight rows of wall
-// in all 32 columns or more.
+// than the rows), with eight rows of wall in all 32 columns or more.
 COL_AVX512 bool COL_PAIRS(const COL_BOUNDS& a, const COL_BOUNDS& b, int ra, int rb) {
     return ra >= 4 && rb >= 4 &&
            std::min(a.minWall, b.minWall) - std::max(a.maxCeil, b.maxCeil) >= 8;
@@ -437,10 +283,8 @@ COL_AVX512 bool COL_PAIRS(const COL_BOUNDS& a, const COL_BOUNDS& b, int ra, int 
 // Two adjacent tiles from c0 that pair (COL_PAIRS), in blocks of ra and rb rows: each
 // tile's rows above the rows of wall common to both, those rows for both in one row loop
 // in blocks of the shorter length (COL_PAIRWALL), then each tile's rows below. A tile's
-// row loop waits on its chain of texPos additions (one a row, about four cycles a row,
-// measured); the chains of two tiles overlap. With the quads loaded, a row of two tiles
-// took 0.6 of the time of two rows of one; whole tiles of the most magnified walls, with
-// their loads of quads, 0.9 (measured).
+// row loop waits on its chain of texPos additions, one a row; the chains of two tiles
+// overlap.
 COL_AVX512 void COL_QUADPAIR(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& a,
                              const COL_BOUNDS& b, int ra, int rb) {
     const int from = std::max(a.maxCeil, b.maxCeil), to = std::min(a.minWall, b.minWall);
@@ -462,8 +306,7 @@ COL_AVX512 void COL_QUADPAIR(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUND
 // floor from there, no wall) through quads or octets all the same: those columns borrow
 // the texture of the tile's first textured column, whose texels their quads or octets
 // load and never show, as none of their rows is wall; their texPos stays 0, their step
-// being 0. Else the AVX2 tile, which loads a texel per pixel: at the start, which looks at
-// the void block, the tiles took 0.90 of that time (measured).
+// being 0, which beats the AVX2 tile's load per pixel. Where neither serves, the AVX2 tile.
 COL_AVX512 void COL_VOIDTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS& b) {
     int textured = 0;
     while (textured < 16 && span[textured].H == 0) ++textured;
@@ -496,27 +339,40 @@ COL_AVX512 void COL_VOIDTILE(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUND
     for (int k = 0; k < 16; ++k) span[k].texPos = own[k].texPos;
 }
 
+// Whether the walls of a tile of bounds b are too far for quads and octets alike: every
+// way of drawing a tile draws the same pixels, so this only has to agree with COL_ONETILE
+// most of the time, and saves its divisions.
+COL_AVX512 inline bool COL_FAR(const COL_BOUNDS& b) {
+    return b.minH != 0 && b.maxStep > 7.0f;
+}
+
 } // namespace
 
-// Tile by tile, each with the next where the two pair; each tile's block length for quads
-// is worked out once.
+// Tile by tile, each with the next where the two pair. A run of tiles whose walls are far
+// goes to the AVX2 tile in one call, as a call per tile costs such a tile's few rows more
+// than the AVX2 level pays.
 COL_AVX512 void COL_TILE_AVX512(SYS_ROWS s, int c0, COL_SPAN* span, const COL_BOUNDS* b,
                                 int count) {
-    int rows = count > 0 ? COL_QUADROWS(b[0]) : 0;
+    SIMD_RAN(COL_TILERUNS, SIMD_AVX512);
     for (int t = 0; t < count;) {
-        const int next = t + 1 < count ? COL_QUADROWS(b[t + 1]) : 0;
+        if (COL_FAR(b[t])) {
+            int far = t + 1;
+            while (far < count && COL_FAR(b[far])) ++far;
+            COL_TILE_AVX2(s, c0 + 16 * t, span + 16 * t, b + t, far - t);
+            t = far;
+            continue;
+        }
+        const int rows = COL_QUADROWS(b[t]);
+        const int next = t + 1 < count && !COL_FAR(b[t + 1]) ? COL_QUADROWS(b[t + 1]) : 0;
         if (t + 1 < count && COL_PAIRS(b[t], b[t + 1], rows, next)) {
             COL_QUADPAIR(s, c0 + 16 * t, span + 16 * t, b[t], b[t + 1], rows, next);
             t += 2;
-            rows = t < count ? COL_QUADROWS(b[t]) : 0;
         } else if (b[t].minH == 0) {
             COL_VOIDTILE(s, c0 + 16 * t, span + 16 * t, b[t]);
             t += 1;
-            rows = next;
         } else {
             COL_ONETILE(s, c0 + 16 * t, span + 16 * t, b[t], rows);
             t += 1;
-            rows = next;
         }
     }
 }

@@ -605,6 +605,32 @@ TEST_F(Program, StartUpFailureNamesTheStepAndWritesNoStatusLine) {
         << run.err;
 }
 
+// GRIDCASTER_SIMD caps the vector level: a level's name runs (the portable one on any
+// processor, a level above the processor's as its best), anything else stops the start
+// with one line that names the values it takes.
+TEST_F(Program, GridcasterSimdTakesALevelAndRefusesAnythingElse) {
+    struct {
+        const char* value;
+        bool runs;
+    } const CASES[] = {{"portable", true}, {"avx512", true}, {"avx-512", false}, {"AVX2", false}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.value);
+        setenv("GRIDCASTER_SIMD", c.value, 1);
+        const PROG_RUN run = RUN_PIPED("dummy", c.runs ? 1 : 0);
+        unsetenv("GRIDCASTER_SIMD");
+        if (c.runs) {
+            EXPECT_EQ(run.status, "exit 0") << run.err;
+            EXPECT_TRUE(run.running) << run.out;
+        } else {
+            EXPECT_EQ(run.status, "exit 1");
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, std::string("gridcaster: GRIDCASTER_SIMD=") + c.value +
+                                   " is no vector level: set it to portable, avx2 or avx512, "
+                                   "or unset it for the processor's best\n");
+        }
+    }
+}
+
 // A display number with no X server behind it.
 std::string PROG_DEADDISPLAY() {
     for (int n = 90;; ++n) {

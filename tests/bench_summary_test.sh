@@ -1,8 +1,9 @@
 #!/bin/bash
 # bench/summary.sh over a fixture of the frame benchmark's JSON and the window benchmark's
 # results: each table's columns line up whatever its widest cell, no line is over 100
-# characters, each drawing variant's verdict is said in words, kept or not, the processor
-# is named, and the distance sweep and the frame's parts come as tables of their own.
+# characters, each level's verdict against the level below is said in words, met or not,
+# the processor and the fill are named, and the levels, the distance sweep and the frame's
+# parts come as tables of their own.
 set -euo pipefail
 # shellcheck source=child.sh
 source "$SOURCE_DIR/tests/child.sh"
@@ -20,19 +21,24 @@ bench() {
     echo '{'
     echo '  "context": {'
     echo '    "host_name": "ci",'
-    echo '    "processor": "AMD EPYC, family 26 model 2, AVX2 and AVX-512, drawn with avx2"'
+    echo '    "processor": "AMD EPYC, family 26 model 2, AVX2 and AVX-512, drawn at the avx2 level",'
+    echo '    "fill": "the fill is 64-byte stores, fastest of memset 4.3 us, 64-byte stores 3.1 us"'
     echo '  },'
     echo '  "benchmarks": ['
     bench BM_FRAME/start/manual_time fill_us=10.3 frame_us=30.4 ratio=2.95 ratio_p10=2.9
     bench BM_FRAME/open_field/manual_time fill_us=9.9 frame_us=42.7 ratio=4.31 ratio_p10=4.2
     bench BM_FRAME/enclosure/manual_time fill_us=10 frame_us=35 ratio=3.5 ratio_p10=3.4
-    # The reference's figures are as long as they come: three digits before the point.
-    bench BM_VARIANTS/open_field reference_fill=123.45 reference_us=1271.1 portable_fill=5.64 \
-        portable_simpler=0.241906 portable_us=42.4 avx2_fill=5.14 avx2_simpler=0.9349 avx2_us=38.7
-    # Four variants at the wall cell, the AVX-512 one only there.
-    bench BM_VARIANTS/wall_cell reference_fill=20.39 reference_us=111.3 portable_fill=6.14 \
-        portable_simpler=0.292516 portable_us=33.5 avx2_fill=4.64 avx2_simpler=0.931 avx2_us=25.3 \
-        avx512_fill=4.12 avx512_simpler=0.887 avx512_us=22.5
+    bench BM_PINNED/start/manual_time fill_us=10.1 frame_us=29.9 ratio=2.96 ratio_p10=2.9
+    # Two levels in the open field, three at the wall cell, where the AVX-512 tiles are
+    # slower than the AVX2 ones.
+    bench BM_LEVELS/open_field portable_fill=5.64 portable_us=42.4 avx2_fill=5.14 avx2_us=38.7 \
+        avx2_rays=0.5 avx2_depth=0.51 avx2_plan=0.34 avx2_flats=1.2 avx2_walls=0.54 avx2_frame=0.6
+    bench BM_LEVELS/wall_cell portable_fill=6.14 portable_us=33.5 avx2_fill=4.64 avx2_us=25.3 \
+        avx2_rays=0.57 avx2_depth=0.5 avx2_plan=0.36 avx2_flats=1.25 avx2_walls=0.61 \
+        avx2_frame=0.64 avx2_below_rays=0.57 avx2_below_walls=0.61 avx512_fill=4.12 avx512_us=22.5 avx512_rays=0.57 avx512_depth=0.49 \
+        avx512_plan=0.24 avx512_flats=0.54 avx512_walls=0.42 avx512_frame=0.44 \
+        avx512_below_rays=0.99 avx512_below_depth=0.98 avx512_below_plan=0.65 \
+        avx512_below_flats=0.44 avx512_below_walls=1.061 avx512_below_frame=0.68
     # Parts: the poses in the order they ran, each figure to two decimals.
     bench BM_PARTS/start fill_us=7.9 frame=4.6 part_depth=0.42 part_flats=0.95 part_plan=0.38 \
         part_rays=0.96 part_walls=1.91
@@ -68,7 +74,7 @@ awk '/^\|/ {
         next }
     { inside = 0 }
     END { exit bad }' "$out" >"$work/aligned" || fail "columns do not line up: $(cat "$work/aligned")"
-[ "$(grep -c '^|' "$out")" -eq 34 ] || fail "not 34 table lines"
+[ "$(grep -c '^|' "$out")" -eq 48 ] || fail "not 48 table lines"
 
 # row CELL...: a table has a row of exactly those cells.
 row() {
@@ -82,10 +88,13 @@ row() {
 row "frame step / fill, start" "2.95 (30.4 us / 10.3 us)" "at most 3: met"
 row "frame step / fill, open field" "4.31 (42.7 us / 9.9 us)" "at most 3: missed"
 row "frame step / fill, enclosure" "3.50 (35.0 us / 10.0 us)" "at most 3: missed"
-row "variant" "open field" "wall cell"
-row "reference" "123" "20.4"
-row "avx2" "5.14" "4.64"
+row "frame step / fill, start, pinned" "2.96 (29.9 us / 10.1 us)" "at most 3: met"
+row "level" "open field" "wall cell"
+row "portable" "5.64" "6.14"
 row "avx512" "" "4.12"
+row "kernel" "open field" "wall cell"
+row "avx2 flat fills" "1.20" "1.25"
+row "avx512 wall tiles" "" "0.42"
 row "start-up to the first flip" "31.5 ms" ""
 row "peak memory, no window" "16.2 MB" "under 16 MB: missed"
 row "window 1x CPU, software / default" "0.13 (1.7 % / 12.8 % of a core)" "at most 0.25: met"
@@ -97,11 +106,11 @@ row "rays" "0.96" "2.38"
 row "column plan" "0.38" "0.51"
 row "wall tiles" "1.91" "0.77"
 row "whole frame" "4.60" "4.89"
-grep -qx 'processor: AMD EPYC, family 26 model 2, AVX2 and AVX-512, drawn with avx2' "$out" ||
-    fail "the processor is not named"
-grep -qx '  portable kept: 0.24 of the reference time at the open field' "$out" ||
-    fail "no verdict for the portable variant"
-grep -qx '  AVX2 not kept: at best 0.93 of the portable time, at the wall cell' "$out" ||
-    fail "no verdict for the AVX2 variant"
-grep -qx '  AVX-512 kept: 0.89 of the avx2 time at the wall cell' "$out" ||
-    fail "no verdict for the AVX-512 variant"
+grep -qx 'processor: AMD EPYC, family 26 model 2, AVX2 and AVX-512, drawn at the avx2 level' \
+    "$out" || fail "the processor is not named"
+grep -qx 'fill: the fill is 64-byte stores, fastest of memset 4.3 us, 64-byte stores 3.1 us' \
+    "$out" || fail "the fill is not named"
+grep -qx '  avx2: met, its slowest 0.61 of the level below (the walls at the wall cell)' \
+    "$out" || fail "no verdict for the AVX2 level"
+grep -qx '  avx512: missed, its slowest 1.06 of the level below (the walls at the wall cell)' \
+    "$out" || fail "no verdict for the AVX-512 level"

@@ -1,5 +1,6 @@
-// Differential test of the frame: every way of drawing it that the processor runs, against
-// the reference renderer (one ray and one column at a time), for thousands of poses.
+// Differential test of the frame: every vector level the processor runs, kernel by kernel
+// and whole frames, against the reference renderer (one ray and one column at a time), for
+// thousands of poses.
 #include "app/shell.h"
 #include "render/columns.h"
 #include "render/frame.h"
@@ -36,11 +37,8 @@ void POISON();
 
 // Draws the current pose with the reference renderer and keeps its frame in f.
 void REF_FRAMEOF(REF_FRAME& f) {
-    const COL_KIND picked = COL_PICKED;
-    COL_USE(COL_REFERENCE);
     POISON();
-    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
-    COL_USE(picked);
+    REF_DRAW(SYS_SURFACEROWS(SYS_SCREEN));
     for (int r = 0; r < COL_HEIGHT; ++r) {
         std::memcpy(f.pixel[r],
                     static_cast<const uint8_t*>(SYS_SCREEN->pixels) + r * SYS_SCREEN->pitch,
@@ -185,8 +183,8 @@ std::string DIFFER(const REF_FRAME& f) {
     return "";
 }
 
-// Every fast variant's plans of the reference's rays against COL_PLANALL's, field by field
-// and bit for bit, fields that no pixel shows included. Describes the first difference.
+// Every level's plans of the reference's rays against COL_PLAN's, field by field and bit for
+// bit, fields that no pixel shows included. Describes the first difference.
 std::string PLANS_DIFFER(const REF_FRAME& f) {
     static COL_SPAN want[COL_WIDTH], got[COL_WIDTH];
     // The plans read the frame's rays as arrays, one per field.
@@ -200,11 +198,13 @@ std::string PLANS_DIFFER(const REF_FRAME& f) {
         rays.rayDirX[c] = f.ray[c].rayDirX;
         rays.rayDirY[c] = f.ray[c].rayDirY;
     }
-    COL_PLANALL(rays, CAM_X, CAM_Y, want);
-    for (const COL_VARIANT& v : COL_VARIANTS) {
-        if (!v.runs || v.plan == nullptr) continue;
+    for (int c = 0; c < COL_WIDTH; ++c) {
+        COL_PLAN(rays.hit[c], rays.side[c], rays.perpDist[c], rays.rayDirX[c], rays.rayDirY[c],
+                 CAM_X, CAM_Y, want[c]);
+    }
+    for (int l = 0; l <= SIMD_BEST; ++l) {
         std::memset(got, 0xA5, sizeof got);
-        v.plan(rays, CAM_X, CAM_Y, got);
+        COL_PLANS[l](rays, CAM_X, CAM_Y, got);
         for (int c = 0; c < COL_WIDTH; ++c) {
             const COL_SPAN &a = got[c], &b = want[c];
             const char* field =
@@ -216,18 +216,45 @@ std::string PLANS_DIFFER(const REF_FRAME& f) {
                 : std::bit_cast<uint32_t>(a.step) != std::bit_cast<uint32_t>(b.step)     ? "step"
                                                                                          : nullptr;
             if (field != nullptr) {
-                return std::string(v.name) + ": " + field + " of column " + std::to_string(c);
+                return std::string(SIMD_NAMES[l]) + ": " + field + " of column " +
+                       std::to_string(c);
             }
         }
     }
     return "";
 }
 
+// Puts level l's kernel of family f (0 march, 1 depth, 2 plan, 3 flat fills, 4 tiles) into
+// kernels k, the others left as they are. Returns false where that kernel is the level
+// below's, so that only a level's own kernels are tried alone.
+template <typename FN> bool SWAP_ONE(FN& into, FN own, FN below, int l) {
+    into = own;
+    return l == 0 || own != below;
+}
+
+bool SWAP_KERNEL(SIMD_KERNELS& k, int l, int f) {
+    const SIMD_KERNELS own = SIMD_AT(static_cast<SIMD_LEVEL>(l));
+    const SIMD_KERNELS below = SIMD_AT(static_cast<SIMD_LEVEL>(l > 0 ? l - 1 : 0));
+    switch (f) {
+    case 0:
+        return SWAP_ONE(k.march, own.march, below.march, l);
+    case 1:
+        return SWAP_ONE(k.depth, own.depth, below.depth, l);
+    case 2:
+        return SWAP_ONE(k.plan, own.plan, below.plan, l);
+    case 3:
+        return SWAP_ONE(k.flats, own.flats, below.flats, l);
+    default:
+        return SWAP_ONE(k.tile, own.tile, below.tile, l);
+    }
+}
+constexpr const char* FAMILIES[] = {"march", "depth", "plan", "flat fills", "tiles"};
+
 class PerfDifferential : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         TEST_START(TEST_SOURCEDIR());
-        saved_pick = COL_PICKED;
+        saved_level = SIMD_USED;
         saved.reset(new TTEXTURE[2 * SPR_LETTERS]);
         std::copy(&SPR_WT[0][0], &SPR_WT[0][0] + 2 * SPR_LETTERS, saved.get());
     }
@@ -237,47 +264,57 @@ class PerfDifferential : public ::testing::Test {
     }
     void TearDown() override {
         CAM_PLACE(1.5f, 1.5f, 0);
-        COL_USE(saved_pick);
+        SIMD_USE(saved_level);
     }
-    // Draws the current pose with every variant the processor runs and compares each with
-    // ref: the largest distance, the fast ones' rays, the pixels and depths, then whatever
-    // also finds. Describes the first difference, or returns "".
-    static std::string EVERY_VARIANT(const REF_FRAME& ref,
-                                     const std::function<std::string()>& also = {}) {
-        for (int k = 0; k < COL_KINDS; ++k) {
-            const COL_VARIANT& v = COL_VARIANTS[k];
-            if (!v.runs) continue;
-            COL_USE(static_cast<COL_KIND>(k));
-            POISON();
-            DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
-            COL_USE(saved_pick);
-            std::string fault;
-            if (std::bit_cast<uint32_t>(ZBUFFERMDW) != std::bit_cast<uint32_t>(ref.mdw)) {
-                fault = "ZBUFFERMDW " + std::to_string(ZBUFFERMDW) + ", expected " +
-                        std::to_string(ref.mdw);
+    // Draws the current pose through kernels k and compares the frame with ref: the largest
+    // distance, the rays, the pixels and depths, then whatever also finds. Describes the
+    // first difference, or returns "".
+    static std::string FRAME_FAULT(const SIMD_KERNELS& k, const REF_FRAME& ref,
+                                   const std::function<std::string()>& also) {
+        POISON();
+        DRAW_WITH(SYS_SURFACEROWS(SYS_SCREEN), k);
+        if (std::bit_cast<uint32_t>(ZBUFFERMDW) != std::bit_cast<uint32_t>(ref.mdw)) {
+            return "ZBUFFERMDW " + std::to_string(ZBUFFERMDW) + ", expected " +
+                   std::to_string(ref.mdw);
+        }
+        for (int c = 0; c < COL_WIDTH; ++c) {
+            if (!TEST_SAMERAY(RC_RAYS, c, ref.ray[c])) return "ray of column " + std::to_string(c);
+        }
+        std::string fault = DIFFER(ref);
+        if (fault.empty() && also) fault = also();
+        return fault;
+    }
+    // Draws the current pose at every level the processor runs, the portable one included,
+    // and compares each frame with ref. With kernels set, also each level's own kernels one
+    // at a time among the portable ones, so that a fault is pinned on its kernel. Describes
+    // the first difference, or returns "".
+    static std::string EVERY_LEVEL(const REF_FRAME& ref, bool kernels,
+                                   const std::function<std::string()>& also = {}) {
+        for (int l = 0; l <= SIMD_BEST; ++l) {
+            const std::string level = SIMD_NAMES[l];
+            std::string fault = FRAME_FAULT(SIMD_AT(static_cast<SIMD_LEVEL>(l)), ref, also);
+            if (!fault.empty()) return level + ": " + fault;
+            for (int f = 0; kernels && l > 0 && f < 5; ++f) {
+                SIMD_KERNELS k = SIMD_AT(SIMD_PORTABLE);
+                if (!SWAP_KERNEL(k, l, f)) continue;
+                fault = FRAME_FAULT(k, ref, also);
+                if (!fault.empty()) return level + " " + FAMILIES[f] + " alone: " + fault;
             }
-            for (int c = 0; c < COL_WIDTH && fault.empty() && v.tile != nullptr; ++c) {
-                if (!TEST_SAMERAY(RC_RAYS, c, ref.ray[c]))
-                    fault = "ray of column " + std::to_string(c);
-            }
-            if (fault.empty()) fault = DIFFER(ref);
-            if (fault.empty() && also) fault = also();
-            if (!fault.empty()) return std::string(v.name) + ": " + fault;
         }
         return "";
     }
 
     static inline std::unique_ptr<TTEXTURE[]> saved;
-    // The variant picked at start-up, which the viewer draws with.
-    static inline COL_KIND saved_pick = COL_REFERENCE;
+    // The level picked at start-up, which the viewer draws with.
+    static inline SIMD_LEVEL saved_level = SIMD_PORTABLE;
 };
 
 // Every pose, with two arrangements of the texture sizes (so every size lands on the
-// border walls once): each variant the processor runs gives the reference's pixels,
-// depths and largest distance bit for bit, and the fast ones the reference's rays and
-// COL_PLAN's plans. Debug builds also show that the poses draw rows every way the AVX2
-// and AVX-512 tiles have.
-TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
+// border walls once): each level the processor runs gives the reference's pixels, depths,
+// largest distance and rays bit for bit, as a whole and kernel by kernel (at every third
+// pose), and COL_PLAN's plans. Debug builds also show that the poses draw rows every way
+// the AVX2 and AVX-512 tiles have.
+TEST_F(PerfDifferential, EveryLevelDrawsTheReferenceFrame) {
     const std::vector<POSE> poses = POSES();
     auto ref = std::make_unique<REF_FRAME>();
 #ifndef NDEBUG
@@ -288,16 +325,16 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
     std::mt19937 rng(7);
     for (int shift : {0, 5}) {
         FILL_BANK(shift, rng);
-        for (const POSE& pose : poses) {
-            SCOPED_TRACE(DESCRIBE(pose) + " bank shift " + std::to_string(shift));
-            PLACE(pose);
+        for (size_t i = 0; i < poses.size(); ++i) {
+            SCOPED_TRACE(DESCRIBE(poses[i]) + " bank shift " + std::to_string(shift));
+            PLACE(poses[i]);
             REF_FRAMEOF(*ref);
-            ASSERT_EQ(EVERY_VARIANT(*ref), "");
+            ASSERT_EQ(EVERY_LEVEL(*ref, i % 3 == 0), "");
             ASSERT_EQ(PLANS_DIFFER(*ref), "");
         }
     }
 #ifndef NDEBUG
-    if (COL_VARIANTS[COL_AVX2].runs) {
+    if (SIMD_BEST >= SIMD_AVX2) {
         const char* const names[COL_AVX2PATHS] = {"pairs, wall",          "pairs, ceiling band",
                                                   "pairs, floor band",    "texels, wall",
                                                   "texels, ceiling band", "texels, floor band"};
@@ -305,7 +342,7 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
             EXPECT_GT(COL_AVX2ROWS[p], before[p]) << "no rows drawn through " << names[p];
         }
     }
-    if (COL_VARIANTS[COL_AVX512].runs) {
+    if (SIMD_BEST >= SIMD_AVX512) {
         const char* const names[COL_AVX512PATHS] = {
             "quads, wall",  "quads, ceiling band",  "quads, floor band",  "quads, two tiles",
             "octets, wall", "octets, ceiling band", "octets, floor band", "void block tiles"};
@@ -315,6 +352,39 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrame) {
     }
 #endif
 }
+
+#ifndef NDEBUG
+// The level in use draws with its own kernels and those it keeps from below, never one of
+// a higher level: capped at the portable level, only the portable kernels (built for the
+// baseline instruction set) run. Debug builds count each kernel's calls by level.
+TEST_F(PerfDifferential, EachLevelRunsOnlyKernelsUpToItself) {
+    SIMD_COUNTS* const runs[] = {&RC_RUNS, &ZB_RUNS, &COL_PLANRUNS, &COL_FLATRUNS, &COL_TILERUNS};
+    for (int l = 0; l <= SIMD_BEST; ++l) {
+        SCOPED_TRACE(SIMD_NAMES[l]);
+        ASSERT_EQ(SIMD_USE(static_cast<SIMD_LEVEL>(l)), l);
+        uint64_t before[5][SIMD_LEVELS];
+        for (int f = 0; f < 5; ++f) std::copy(*runs[f], *runs[f] + SIMD_LEVELS, before[f]);
+        CAM_PLACE(15.5f, 15.5f, 30);
+        DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
+        for (int f = 0; f < 5; ++f) {
+            // The kernel of the level, or the one it keeps from the highest level below.
+            int ran = -1;
+            for (int k = 0; k < SIMD_LEVELS; ++k) {
+                if ((*runs[f])[k] != before[f][k]) {
+                    EXPECT_LE(k, l) << FAMILIES[f] << " ran a kernel of " << SIMD_NAMES[k];
+                    ran = std::max(ran, k);
+                }
+            }
+            EXPECT_GE(ran, 0) << FAMILIES[f] << " ran no kernel";
+            if (l == SIMD_PORTABLE) {
+                EXPECT_EQ(ran, SIMD_PORTABLE) << FAMILIES[f];
+            }
+        }
+    }
+    // A cap above the processor's best draws with the best.
+    EXPECT_EQ(SIMD_USE(SIMD_AVX512), SIMD_BEST);
+}
+#endif
 
 // Rows padded past their 400 pixels, as a surface's pitch allows, with guard bytes before
 // and after the pixel memory; all of it poisoned, so that any write outside the 400 x 300
@@ -353,7 +423,7 @@ class PaddedSurface {
 };
 
 // The same on a surface whose rows are padded (a pitch above 1,600 bytes), with a ceiling
-// and a floor that are neither black nor white: every variant fills each row through the
+// and a floor that are neither black nor white: every level fills each row through the
 // pitch, writes nothing into the padding, and draws the map's own colours.
 TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrameOnPaddedRowsInTheMapsColours) {
     PaddedSurface padded(*SYS_SCREEN->format);
@@ -389,7 +459,7 @@ TEST_F(PerfDifferential, EveryVariantDrawsTheReferenceFrameOnPaddedRowsInTheMaps
                 ASSERT_EQ(ref->pixel[r][200], r <= COL_HORIZON ? MAP_CC : MAP_FC) << "row " << r;
             }
         }
-        ASSERT_EQ(EVERY_VARIANT(*ref, [&padded] { return padded.WRITTEN_OUTSIDE(); }), "");
+        ASSERT_EQ(EVERY_LEVEL(*ref, true, [&padded] { return padded.WRITTEN_OUTSIDE(); }), "");
     }
 }
 

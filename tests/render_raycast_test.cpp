@@ -127,20 +127,19 @@ std::vector<float> CAMERA_XS() {
     return x;
 }
 
-// Casts the current pose with every variant's march the processor runs and compares each
+// Casts the current pose with the march of every level the processor runs and compares each
 // ray with RC_CAST's, bit for bit. Describes the first difference, or returns "".
 std::string MARCHES_FAULT() {
     CAM_PLANE();
     static const std::vector<float> cameraX = CAMERA_XS();
     std::vector<RC_RAY> ref(RC_COLUMNS);
     for (int c = 0; c < RC_COLUMNS; ++c) ref[c] = RC_CAST(cameraX[c]);
-    for (const COL_VARIANT& v : COL_VARIANTS) {
-        if (!v.runs || v.march == nullptr) continue;
+    for (int l = 0; l <= SIMD_BEST; ++l) {
         std::memset(&RC_RAYS, 0, sizeof RC_RAYS);
-        v.march();
+        RC_MARCHES[l]();
         for (int c = 0; c < RC_COLUMNS; ++c) {
             if (!TEST_SAMERAY(RC_RAYS, c, ref[c])) {
-                return std::string(v.name) + " column " + std::to_string(c) + ": cell " +
+                return std::string(SIMD_NAMES[l]) + " column " + std::to_string(c) + ": cell " +
                        std::to_string(RC_RAYS.mapX[c]) + ", " + std::to_string(RC_RAYS.mapY[c]) +
                        ", expected " + std::to_string(ref[c].mapX) + ", " +
                        std::to_string(ref[c].mapY);
@@ -152,7 +151,7 @@ std::string MARCHES_FAULT() {
 
 // The march follows the grid as it is at each frame: a cell made a wall stops the centre ray
 // of the start frame there, and opened again lets it through to the void block; the void
-// block opened lets it through to the border, and put back stops it again. Every variant's
+// block opened lets it through to the border, and put back stops it again. Every level's
 // march casts the rays RC_CAST casts after each change.
 TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
     struct {
@@ -183,7 +182,7 @@ TEST_F(Rays, ChangedCellsStopRaysOrLetThemThrough) {
 }
 
 // Walls added and removed between frames, many at a time, anywhere in the interior: after
-// each change every variant's march casts RC_CAST's rays, at poses in the open, by walls
+// each change every level's march casts RC_CAST's rays, at poses in the open, by walls
 // and inside them, so that no clearance the marches use is one of an earlier grid.
 TEST_F(Rays, WallsAddedAndRemovedBetweenFramesInEveryMarch) {
     struct {
@@ -289,13 +288,13 @@ TEST_F(Rays, TheClearanceTableHoldsOnlyOpenCellsInsideTheGrid) {
 // Debug builds count the AVX2 march's skips: over a sweep of poses, the rays of each
 // quadrant take every skip length from 0 (a step tested at once) to RC_SKIPMAX.
 TEST_F(Rays, TheAvx2MarchTakesEverySkipLengthInEveryQuadrant) {
-    if (!COL_VARIANTS[COL_AVX2].runs) GTEST_SKIP() << "this processor has no AVX2";
+    if (SIMD_BEST < SIMD_AVX2) GTEST_SKIP() << "this processor has no AVX2";
     std::memset(RC_SKIPS, 0, sizeof RC_SKIPS);
     for (float x : {1.5f, 10.5f, 15.5f, 30.5f, 50.25f, 64.5f}) {
         for (float y : {1.5f, 12.5f, 30.5f, 64.5f}) {
             for (uint16_t dir = 0; dir < 360; dir += 30) {
                 CAM_PLACE(x, y, dir);
-                COL_VARIANTS[COL_AVX2].march();
+                RC_CASTALL_AVX2();
             }
         }
     }

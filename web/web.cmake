@@ -66,13 +66,13 @@ add_custom_command(OUTPUT ${GC_SITE}/site.json ${GC_PAGE_OUTPUTS}
     DEPENDS gridcaster ${GC_PAGE_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/web/page.cmake)
 add_custom_target(gridcaster_page ALL DEPENDS ${GC_SITE}/site.json)
 
-# The web benchmark (`make bench-web`, not built by `make web`): the frame step for node,
-# once with SIMD as the viewer has it and once without, each a factory function of its own
-# name, run side by side by bench/web_bench.js.
+# The web benchmark (`make bench-web`, not built by `make web`): the frame step for node and
+# a browser, once with SIMD as the viewer has it and once without, each a factory function
+# of its own name, run side by side by bench/web_bench.js.
 gc_web_program(gridcaster_webbench_simd bench/web_bench.cpp ON)
 gc_web_program(gridcaster_webbench_scalar bench/web_bench.cpp OFF)
 foreach(target gridcaster_webbench_simd gridcaster_webbench_scalar)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
-    target_link_options(${target} PRIVATE -sENVIRONMENT=node -sMODULARIZE=1
+    target_link_options(${target} PRIVATE -sENVIRONMENT=node,web -sMODULARIZE=1
         -sEXPORT_NAME=${target} -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 endforeach()
