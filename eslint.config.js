@@ -20,8 +20,8 @@ export default [
     },
     {files: ["web/**/*.js"], languageOptions: {globals: globals.browser}},
     {files: ["tests/web/**/*.js", "eslint.config.js"], languageOptions: {globals: globals.node}},
-    // The browser test and the web benchmark run in node and hand functions to the page to
-    // run there.
-    {files: ["tests/browser/**/*.js", "bench/**/*.js"],
+    // The browser test, the web benchmark and the page's screenshot tool run in node and
+    // hand functions to the page to run there.
+    {files: ["tests/browser/**/*.js", "bench/**/*.js", "tools/page_screenshot.js"],
      languageOptions: {globals: {...globals.node, ...globals.browser}}},
 ];

@@ -1,5 +1,6 @@
 // What the web page reads of the viewer, for its map of the rays (the last frame's ray end
-// points and camera, the grid, each wall letter's average colour), and the frame's end.
+// points and camera, the grid, each wall letter's average colour) and its explanation of one
+// (the trace of a screen column), and the frame's end.
 #pragma once
 
 #include <cstdint>
@@ -29,4 +30,20 @@ const uint8_t* PAGE_GRID();
 // magenta stand-in for a letter whose file did not load). Computed at each call: the page
 // calls it once, after the first frame.
 const uint32_t* PAGE_WALLCOLOURS();
+
+// The trace of screen column c (0 ... 399) of the last frame, as RC_TRACECOLUMN gives it:
+// the record's 4-byte words, read by the names PAGE_TRACEFIELDS gives; nullptr for a column
+// outside the screen or before the first frame. Costs nothing unless the page asks.
+struct RC_TRACE;
+const RC_TRACE* PAGE_TRACE(int c);
+
+// The trace's fields in record order, "name:word:f" (a float) or "name:word:i" (a 32-bit
+// integer), separated by spaces, ending in "steps:FIRST:WORDS": the march's steps start at
+// word FIRST, WORDS words each, fields as PAGE_STEPFIELDS lists them.
+const char* PAGE_TRACEFIELDS();
+const char* PAGE_STEPFIELDS();
+
+// The texture column the last PAGE_TRACE's wall showed, its H texels from row 0 as 0xRRGGBB
+// (from the darkened copy where the column used it); nullptr for the void block.
+const uint32_t* PAGE_TRACETEXELS();
 }

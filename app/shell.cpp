@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/events.h"
+#include "app/pause.h"
 #if defined(__EMSCRIPTEN__)
 #include "app/page.h"
 #endif
@@ -230,6 +231,8 @@ int RUN() {
     INITALL();
     while (SYS_CYCLE) {
         uint32_t t0 = SDL_GetTicks();
+        // The web page may hold the loop here; the desktop's never waits.
+        SYS_HOLD();
         WINDOWEVENTS();
         DRAW_ALL();
         SYS_PAUSE(30);

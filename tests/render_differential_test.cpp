@@ -6,6 +6,7 @@
 #include "render/frame.h"
 #include "render/raycast.h"
 #include "render/reference.h"
+#include "render/trace.h"
 #include "tests/harness.h"
 #include "textures/bank.h"
 #include "world/camera.h"
@@ -480,6 +481,102 @@ TEST_F(PerfDifferential, SteppedFramesMatch) {
         ASSERT_EQ(std::bit_cast<uint32_t>(ZBUFFERMDW), std::bit_cast<uint32_t>(ref->mdw));
         ASSERT_EQ(DIFFER(*ref), "");
     }
+}
+
+// Column c's trace against a way of drawing's ray record, its plan of that ray and the
+// column's depth entry: the hit, cell, side and distances bit for bit, and the plan's rows,
+// texture column, first texture row and step. Describes the first difference, or "".
+std::string TRACE_DIFFERS(const RC_TRACE& t, const RC_RAY& ray, const COL_SPAN& s, int16_t depth) {
+    const RC_RAY traced{static_cast<uint8_t>(t.hit),
+                        static_cast<int8_t>(t.mapX),
+                        static_cast<int8_t>(t.mapY),
+                        t.side,
+                        t.perpDist,
+                        t.rayDirX,
+                        t.rayDirY};
+    RC_RAYARRAYS one;
+    one.hit[0] = ray.hit, one.mapX[0] = ray.mapX, one.mapY[0] = ray.mapY;
+    one.side[0] = ray.side, one.perpDist[0] = ray.perpDist;
+    one.rayDirX[0] = ray.rayDirX, one.rayDirY[0] = ray.rayDirY;
+    const uint32_t* texel = t.hit == '[' ? nullptr : SPR_WT[t.darkened][t.hit - 'A'].PIX[t.texX];
+    const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    return !TEST_SAMERAY(one, 0, traced)        ? "ray"
+           : t.steps[t.count - 1].cell != t.hit ? "last step's cell"
+           : s.ceilEnd != t.ceilEnd             ? "first wall row"
+           : s.wallEnd != t.wallEnd             ? "end of the wall"
+           : s.texel != texel || s.H != t.H     ? "texture column"
+           : bits(s.texPos) != bits(t.texPos)   ? "first texPos"
+           : bits(s.step) != bits(t.step)       ? "step"
+           : depth != t.depth                   ? "depth"
+                                                : "";
+}
+
+// The trace of every column of every pose against the reference's frame and each level's:
+// it repeats their rays, plans and depths.
+TEST_F(PerfDifferential, TraceRepeatsEveryWayOfDrawingsRaysAndPlans) {
+    auto ref = std::make_unique<REF_FRAME>();
+    static COL_SPAN spans[COL_WIDTH];
+    static RC_TRACE traces[COL_WIDTH];
+    std::mt19937 rng(17);
+    FILL_BANK(2, rng);
+    for (const POSE& pose : POSES()) {
+        SCOPED_TRACE(DESCRIBE(pose));
+        PLACE(pose);
+        REF_FRAMEOF(*ref);
+        for (int c = 0; c < COL_WIDTH; ++c) {
+            ASSERT_TRUE(RC_TRACECOLUMN(c, traces[c])) << c;
+            const RC_RAY& ray = ref->ray[c];
+            COL_SPAN plan;
+            COL_PLAN(ray.hit, ray.side, ray.perpDist, ray.rayDirX, ray.rayDirY, CAM_X, CAM_Y, plan);
+            ASSERT_EQ(TRACE_DIFFERS(traces[c], ray, plan, ref->depth[c][COL_HEIGHT]), "")
+                << "reference, column " << c;
+        }
+        for (int l = 0; l <= SIMD_BEST; ++l) {
+            const SIMD_KERNELS k = SIMD_AT(static_cast<SIMD_LEVEL>(l));
+            DRAW_WITH(SYS_SURFACEROWS(SYS_SCREEN), k);
+            // The drawing moves the plans' texPos on past their rows: planned afresh.
+            k.plan(RC_RAYS, CAM_X, CAM_Y, spans);
+            for (int c = 0; c < COL_WIDTH; ++c) {
+                ASSERT_EQ(TRACE_DIFFERS(traces[c], RC_RAYOF(RC_RAYS, c), spans[c],
+                                        ZBUFFER[c][COL_HEIGHT]),
+                          "")
+                    << SIMD_NAMES[l] << ", column " << c;
+            }
+        }
+    }
+}
+
+// The first frame's centre column, step by step: from the camera's cell [1][1] through the
+// open [2][1] into the void block at [3][1], both steps across x grid lines, met at 1.5.
+TEST_F(PerfDifferential, TraceOfTheFirstFramesCentre) {
+    CAM_PLACE(1.5f, 1.5f, 0);
+    RC_TRACE t;
+    CAM_PLX = CAM_PLY = 0;
+    EXPECT_FALSE(RC_TRACECOLUMN(200, t)) << "before any frame";
+    DRAW_RC(SYS_SURFACEROWS(SYS_SCREEN));
+    EXPECT_FALSE(RC_TRACECOLUMN(-1, t));
+    EXPECT_FALSE(RC_TRACECOLUMN(COL_WIDTH, t));
+    ASSERT_TRUE(RC_TRACECOLUMN(200, t));
+    EXPECT_EQ(t.mapX0, 1);
+    EXPECT_EQ(t.mapY0, 1);
+    EXPECT_EQ(t.stepX, 1);
+    EXPECT_EQ(t.stepY, -1);
+    ASSERT_EQ(t.count, 2);
+    const int cells[2][3] = {{2, 1, ' '}, {3, 1, '['}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(t.steps[i].side, 0);
+        EXPECT_EQ(t.steps[i].tie, 0);
+        EXPECT_EQ(t.steps[i].mapX, cells[i][0]);
+        EXPECT_EQ(t.steps[i].mapY, cells[i][1]);
+        EXPECT_EQ(t.steps[i].cell, cells[i][2]);
+    }
+    EXPECT_EQ(t.hit, '[');
+    EXPECT_EQ(t.side, 0);
+    EXPECT_EQ(t.perpDist, 1.5f);
+    EXPECT_EQ(t.clamped, 0);
+    EXPECT_EQ(t.depth, 150);
+    EXPECT_EQ(t.ceilEnd, COL_HORIZON + 1);
+    EXPECT_EQ(t.wallEnd, COL_HORIZON + 1);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Takes the README's pictures from the real window under a private X server: the start view
 # (docs/start.png), a view from inside the lettered enclosure (docs/enclosure.png), and the
-# walk between them, a turn and the way into the enclosure, as an animated GIF (docs/walk.gif).
+# walk between them, a turn and the way into the enclosure, as an animated GIF (docs/walk.gif);
+# then the web page with one column explained (docs/explain.png), in headless Chromium.
 #
-# Usage: tools/screenshots.sh [BUILD-DIR]   (default: build; the viewer must be built)
+# Usage: tools/screenshots.sh [BUILD-DIR]   (default: build; the viewer must be built, and
+# the web build with make web)
 #
 # The camera moves only by keys, a fixed step per frame, so the script counts frames: with
 # standard output not a terminal, each frame from the second on ends the status line before
@@ -185,3 +187,13 @@ while IFS= read -r -u 3 _; do :; done
 wait "$pid" 2>/dev/null || true
 pid=
 echo "wrote docs/start.png, docs/walk.gif ($walk_frames frames) and docs/enclosure.png"
+
+# The web page explaining one column (docs/explain.png): headless Chromium on the site of
+# make web, driven by puppeteer-core from npm ci's node_modules.
+site="$root/build-web/site"
+[ -f "$site/gridcaster.wasm" ] || fail "docs/explain.png needs the web build: run make web"
+[ -d "$root/node_modules/puppeteer-core" ] ||
+    fail "docs/explain.png needs puppeteer-core: run scripts/install-deps check (it runs npm ci)"
+command -v chromium >/dev/null || fail "docs/explain.png needs chromium: run scripts/install-deps check"
+(cd "$root" && node tools/page_screenshot.js "$site" docs/explain.png) ||
+    fail "cannot take the page's picture"

@@ -18,8 +18,17 @@ export function createKeyQueue(hand) {
     let taking = false;
     let ended = false;
 
+    // While the viewer is paused, a press goes to onPress, a release nowhere; tapped: the
+    // keys handed a press by tap, to be released at the next frame boundary.
+    let onPress = null;
+    let tapped = [];
+
     function note(source, down, init) {
         if (!taking) return;
+        if (onPress !== null) {
+            if (down) onPress(init);
+            return;
+        }
         const id = init.keyCode * 4 + init.location;
         let key = keys.get(id);
         if (key === undefined) {
@@ -39,6 +48,8 @@ export function createKeyQueue(hand) {
 
     // The frame boundary: the keys that changed since the last one.
     function frame() {
+        for (const init of tapped) hand("keyup", init);
+        tapped = [];
         if (changed.length === 0) return;
         const now = changed;
         changed = [];
@@ -63,12 +74,29 @@ export function createKeyQueue(hand) {
         note: note,
         frame: frame,
         releaseAll: releaseAll,
+        // Hands a press now and its release at the next frame boundary: one frame with the
+        // key held, while the viewer is paused.
+        tap(init) {
+            hand("keydown", init);
+            tapped.push(init);
+        },
+        // Paused (onPressed a function): every held key is released at once, and each press
+        // goes to onPressed from now on. Resumed (onPressed null): keys are noted again.
+        hold(onPressed) {
+            if (onPressed !== null) {
+                onPress = null;
+                releaseAll();
+                frame();
+            }
+            onPress = onPressed;
+        },
         // The viewer has started: its keys from now on.
         start() {
             if (!ended) taking = true;
         },
         // The run has ended: nothing more is taken or handed.
         end() {
+            onPress = null;
             releaseAll();
             taking = false;
             ended = true;
@@ -94,9 +122,10 @@ export const BUTTON_KEYS = {
 // the page loses the focus, is hidden, or the picture loses the focus (the release would go
 // elsewhere). The page takes the keys only from the viewer's start to the end of its run:
 // before and after, the browser's own keys work (the arrows scroll the page). Tab keeps its
-// default all along, so that the keyboard can leave the picture. Returns start, end, and
-// frame, which the viewer's frame boundary calls.
-export function attachKeys(canvas, buttons, win) {
+// default all along, so that the keyboard can leave the picture. The page's own keys are
+// never handed on: pageKey(event) takes them first (true). Returns start, end, frame, which
+// the viewer's frame boundary calls, and the queue's tap and hold for the viewer's pause.
+export function attachKeys(canvas, buttons, win, pageKey = () => false) {
     let handing = false; // the page's own events to the canvas pass through
     const pressed = [];
     const queue = createKeyQueue((type, init) => {
@@ -117,6 +146,7 @@ export function attachKeys(canvas, buttons, win) {
         // its default.
         event.stopImmediatePropagation();
         if (!queue.taking || event.key === "Tab") return;
+        if (pageKey(event)) return;
         event.preventDefault();
         if (event.type === "keypress") return;
         queue.note("keyboard", event.type === "keydown", {
@@ -182,6 +212,11 @@ export function attachKeys(canvas, buttons, win) {
 
     return {
         frame: queue.frame,
+        tap: queue.tap,
+        hold(onPressed) {
+            if (onPressed !== null) for (const drop of pressed) drop();
+            queue.hold(onPressed);
+        },
         start() {
             queue.start();
             for (const element of buttons) element.disabled = !queue.taking;

@@ -2,6 +2,7 @@
 // site's files, starts the viewer in the canvas and wires it to the keys, the map and the log.
 
 import {SiteError, downloadAll, siteList, webDigest} from "./files.js";
+import {createExplainer} from "./explainer.js";
 import {attachKeys} from "./keys.js";
 import {attachLayout} from "./layout.js";
 import * as words from "./messages.js";
@@ -15,7 +16,10 @@ say(words.loading(0, 0), "progress");
 
 attachLayout(document, window, document.getElementById("view"),
              document.getElementById("picture"), state);
-const keys = attachKeys(canvas, Array.from(document.querySelectorAll("#keys button")), window);
+// The page's own keys (the explanation's) are never handed to the viewer.
+let explainer = null;
+const keys = attachKeys(canvas, Array.from(document.querySelectorAll("#keys button")), window,
+                        (event) => explainer !== null && explainer.pageKey(event));
 const log = words.createLog(document);
 const stdout = words.createStdout({
     status: (text) => { statusLine.textContent = text; },
@@ -52,11 +56,13 @@ const viewer = {
     },
     onExit(status) {
         keys.end();
+        explainer.end();
         stdout.flush();
         say(words.ended(status), "final");
     },
     onAbort(what) {
         keys.end();
+        explainer.end();
         say(words.stopped(what), "error");
     },
 };
@@ -64,6 +70,10 @@ const map = createRayMap(document, window, () => (
     typeof viewer._PAGE_RAYENDS === "function" && viewer.HEAPF32 !== undefined ? viewer : null));
 // For the browser test: what the map drew last.
 window.gridcasterMap = map.drawn;
+explainer = createExplainer(document, window, () => (
+    typeof viewer._PAGE_TRACE === "function" && viewer.HEAP32 !== undefined ? viewer : null), keys);
+// For the browser test: the time the explanation's last update took, and its most.
+window.gridcasterExplain = explainer.stats;
 
 // The viewer's frame boundary, right after a frame's pause and before its next event poll:
 // the keys of the pause are handed on, and the map is drawn as the viewer next pauses, with
@@ -71,6 +81,7 @@ window.gridcasterMap = map.drawn;
 viewer.onFrameEnd = () => {
     keys.frame();
     queueMicrotask(map.draw);
+    queueMicrotask(explainer.frameEnded);
 };
 
 // Downloads every file of the site, checks it against the list, compiles the module, then

@@ -17,12 +17,13 @@ set(GC_WEB_SIMD -msimd128)
 # gc_web_program(TARGET MAIN SIMD): a program of the viewer's code for the web, TARGET.js and
 # TARGET.wasm in the build folder, from the core's sources, the web's own (texture decoding
 # without SDL, a terminal that is never there, and app/page.h: what the page reads of the
-# viewer through Module.HEAPF32 and the other heap views, and the frame's end) and MAIN, the
-# source with main(); compiled with WebAssembly SIMD if SIMD is ON. The link is the viewer's
-# as far as the frame step is concerned, so that the benchmark times the code the page runs.
+# viewer through Module.HEAPF32 and the other heap views, and the frame's end; the page's
+# pause of the loop) and MAIN, the source with main(); compiled with WebAssembly SIMD if SIMD
+# is ON. The link is the viewer's as far as the frame step is concerned, so that the
+# benchmark times the code the page runs.
 function(gc_web_program target main simd)
     add_executable(${target} ${GC_CORE_SOURCES} textures/texture_web.cpp app/terminal_web.cpp
-        app/page.cpp ${main})
+        app/page.cpp app/pause_web.cpp ${main})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     # Emscripten's own SDL 1.2, in JavaScript, drawing into the page's canvas.
     target_compile_options(${target} PRIVATE -sUSE_SDL=1)
@@ -56,7 +57,8 @@ set(GC_SITE ${CMAKE_BINARY_DIR}/site)
 set_target_properties(gridcaster PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GC_SITE})
 # The page: its markup, stylesheet and modules as they stand in web/, and the list of the
 # files it loads with their sizes and sums (site.json), which it checks each one against.
-set(GC_PAGE index.html page.css main.js files.js keys.js layout.js messages.js raymap.js)
+set(GC_PAGE index.html page.css main.js files.js keys.js layout.js messages.js raymap.js
+    explainer.js panel.js explain.js march.js selection.js trace.js)
 list(TRANSFORM GC_PAGE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/web/ OUTPUT_VARIABLE GC_PAGE_SOURCES)
 list(TRANSFORM GC_PAGE PREPEND ${GC_SITE}/ OUTPUT_VARIABLE GC_PAGE_OUTPUTS)
 string(REPLACE ";" "," GC_PAGE_NAMES "${GC_PAGE}")

@@ -101,6 +101,41 @@ test("nothing is taken before the start", () => {
     assert.deepEqual(handed, []);
 });
 
+test("paused: held keys are let go at once, a press is a tap of one frame, releases dropped",
+     () => {
+    const handed = [];
+    const q = createKeyQueue((type, init) => {
+        handed.push((type === "keydown" ? "down " : "up ") + init.code);
+    });
+    q.start();
+    q.note("keyboard", true, UP);
+    q.note("button:left", true, LEFT);
+    q.frame();
+    handed.length = 0;
+    const presses = [];
+    q.hold((init) => {
+        presses.push(init.code);
+        q.tap(init);
+    });
+    // Released before the first stepped frame, without waiting for a frame boundary.
+    assert.deepEqual(handed, ["up ArrowUp", "up ArrowLeft"]);
+    handed.length = 0;
+    q.note("keyboard", true, LEFT);
+    assert.deepEqual(presses, ["ArrowLeft"]);
+    assert.deepEqual(handed, ["down ArrowLeft"]);
+    q.note("keyboard", false, LEFT);
+    q.frame();
+    assert.deepEqual(handed, ["down ArrowLeft", "up ArrowLeft"]);
+    handed.length = 0;
+    q.frame();
+    assert.deepEqual(handed, []);
+    // Resumed: the keys are noted frame by frame again.
+    q.hold(null);
+    q.note("keyboard", true, UP);
+    q.frame();
+    assert.deepEqual(handed, ["down ArrowUp"]);
+});
+
 // The page's wiring of the queue, on stand-ins for the window, the picture and a button:
 // what reaches the picture's own listeners (SDL's) and what keeps its default.
 class FakeEvent {
