@@ -21,6 +21,7 @@
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -545,8 +546,13 @@ void BM_QUIT_LOADING(benchmark::State& state) {
     mkdir(dir.c_str(), 0755);
     mkdir(sprites.c_str(), 0755);
     BENCH_WRITESLOWEST(BENCH_DIR + "/slowest.bmp");
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        symlink((BENCH_DIR + "/slowest.bmp").c_str(), (sprites + "/w" + letter + ".bmp").c_str());
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string link = sprites + "/w" + letter + ".bmp";
+        if (symlink((BENCH_DIR + "/slowest.bmp").c_str(), link.c_str()) != 0 && errno != EEXIST) {
+            state.SkipWithError(("cannot link " + link + ": " + std::strerror(errno)).c_str());
+            return;
+        }
+    }
     for (auto _ : state) {
         char* argv[] = {const_cast<char*>(GC_VIEWER), nullptr};
         if (chdir(dir.c_str()) != 0) break;

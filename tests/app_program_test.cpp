@@ -367,7 +367,7 @@ TEST_F(Program, AQuitSignalDuringTheLoadingEndsItInsideAFile) {
     EXPECT_EQ(text.find("wB.bmp"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_match(
         text, std::regex("[^]*sprites/wA\\.bmp 4096 div 1=4096\r\nUser-requested quit\r\n" +
-                         XTERM_ENTER + "[^]*" + XTERM_LEAVE + PROG_STATUS)))
+                         XTERM_ENTER + "[^]*" + XTERM_LEAVE + PROG_STATUS + "\r\n")))
         << text;
 }
 
