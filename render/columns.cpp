@@ -8,7 +8,7 @@ uint64_t COL_FLATRUNS[SIMD_LEVELS];
 
 void COL_FLATS_PORTABLE(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles) {
     SIMD_RAN(COL_FLATRUNS, SIMD_PORTABLE);
-    COL_FLATSOF<false>(s, span, tiles);
+    COL_FLATSOF(s, span, tiles);
 }
 
 // Each column's texPos starts where its plan puts it and adds its step once per wall row,

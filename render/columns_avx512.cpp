@@ -9,7 +9,7 @@
 __attribute__((target("avx2,avx512f,avx512vl"))) void
 COL_FLATS_AVX512(SYS_ROWS s, const COL_SPAN* span, COL_BOUNDS* tiles) {
     SIMD_RAN(COL_FLATRUNS, SIMD_AVX512);
-    COL_FLATSOF<true>(s, span, tiles);
+    COL_FLATSOF(s, span, tiles);
 }
 
 #endif

@@ -33,8 +33,5 @@ void ZB_ALL(const RC_RAYARRAYS& rays);
 // processor has AVX2.
 void ZB_ALL_AVX2(const RC_RAYARRAYS& rays);
 
-// The same with AVX-512, as aligned 64-byte stores. Only where the processor has AVX-512.
-void ZB_ALL_AVX512(const RC_RAYARRAYS& rays);
-
 // The whole-frame depth kernels' calls by level, counted in debug builds.
 extern SIMD_COUNTS ZB_RUNS;

@@ -32,17 +32,15 @@ constexpr int COL_LINEPIXELS = sizeof(COL_LINE) / sizeof(uint32_t);
     std::memcpy(end - COL_LINEPIXELS, &fill, sizeof fill);
 }
 
-// Whole rows [from, to) in the colour of fill: with WIDE (a 64-byte store in one
-// instruction) always 64-byte stores, else memset where the colour's four bytes are equal
-// (black, white), which beats four 16-byte stores a line on long runs; one run where the
-// rows lie end to end, else one per row.
-template <bool WIDE>
+// Whole rows [from, to) in the colour of fill: memset where the colour's four bytes are
+// equal (black, white), which beats the stores on long runs, else 64-byte stores; one run
+// where the rows lie end to end, else one per row.
 [[gnu::always_inline]] inline void COL_FILLROWS(SYS_ROWS s, int from, int to,
                                                 const COL_LINE& fill) {
     assert(from >= 0 && to <= COL_HEIGHT);
     if (from >= to) return;
     const uint32_t pixel = fill[0];
-    const bool bytes = !WIDE && pixel == (pixel & 0xFF) * 0x01010101u;
+    const bool bytes = pixel == (pixel & 0xFF) * 0x01010101u;
     const int count = s.stride == COL_WIDTH ? (to - from) * COL_WIDTH : COL_WIDTH;
     for (int r = from; r < to; r += count / COL_WIDTH) {
         uint32_t* const out = &s.pixels[r * s.stride];
@@ -109,9 +107,7 @@ template <bool WIDE>
 // The flat fills (COL_FLATSFN). The rows that are ceiling (or floor) in every column are
 // filled whole; then, row by row, the runs of adjacent tiles whose sixteen columns are all
 // ceiling (or floor) there, each run's pixels in order: the stores go through memory as a
-// row lies, a whole cache line after another, not 64 bytes per row down each tile. WIDE as
-// for COL_FILLROWS.
-template <bool WIDE>
+// row lies, a whole cache line after another, not 64 bytes per row down each tile.
 [[gnu::always_inline]] inline void COL_FLATSOF(SYS_ROWS s, const COL_SPAN* span,
                                                COL_BOUNDS* tiles) {
     static_assert(COL_TILES_N < 32);
@@ -133,12 +129,12 @@ template <bool WIDE>
         ceilingFill[l] = MAP_CC;
         floorFill[l] = MAP_FC;
     }
-    COL_FILLROWS<WIDE>(s, 0, ceilRows, ceilingFill);
+    COL_FILLROWS(s, 0, ceilRows, ceilingFill);
     uint32_t ceiling = (uint32_t{1} << COL_TILES_N) - 1;
     for (int r = ceilRows; (ceiling &= ~ceilEnds[r]) != 0; ++r)
         COL_FLATROW(s, r, ceiling, ceilingFill);
     uint32_t floor = 0;
     for (int r = floorRows; r < floorFrom; ++r)
         COL_FLATROW(s, r, floor |= floorStarts[r], floorFill);
-    COL_FILLROWS<WIDE>(s, floorFrom, COL_HEIGHT, floorFill);
+    COL_FILLROWS(s, floorFrom, COL_HEIGHT, floorFill);
 }

@@ -51,11 +51,10 @@ SIMD_LEVEL SIMD_FILL(SIMD_LEVEL best) {
         SIMD_FROM(COL_PLANS, SIMD_AVX2, COL_PLANALL_AVX2);
         SIMD_FROM(COL_TILERS, SIMD_AVX2, COL_TILE_AVX2);
     }
-    // The flat fills have none for AVX2: built for it, they took longer than the portable
-    // ones at every pose.
+    // The depth buffer keeps its AVX2 kernel. The flat fills have none for
+    // AVX2: built for it, they took longer than the portable ones at every pose.
     if (best >= SIMD_AVX512) {
         SIMD_FROM(RC_MARCHES, SIMD_AVX512, RC_CASTALL_AVX512);
-        SIMD_FROM(ZB_DEPTHS, SIMD_AVX512, ZB_ALL_AVX512);
         SIMD_FROM(COL_PLANS, SIMD_AVX512, COL_PLANALL_AVX512);
         SIMD_FROM(COL_FLATFILLS, SIMD_AVX512, COL_FLATS_AVX512);
         SIMD_FROM(COL_TILERS, SIMD_AVX512, COL_TILE_AVX512);
