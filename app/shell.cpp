@@ -11,6 +11,7 @@
 #include "app/signals.h"
 #include "render/frame.h"
 #include "textures/bank.h"
+#include "textures/texture.h"
 #include "world/camera.h"
 #include "world/map.h"
 

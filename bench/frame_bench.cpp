@@ -1,12 +1,15 @@
 // Benchmarks of the viewer: the frame step and each vector level's kernels at fixed poses
-// against the fastest fill of the frame's buffers in the same run, start-up time, peak memory.
+// against the fastest fill of the frame's buffers in the same run, start-up time, peak memory,
+// the slowest texture file's loading and a quit during the loading.
 #include "app/shell.h"
 #include "bench/textures.h"
 #include "render/columns.h"
 #include "render/depth.h"
 #include "render/frame.h"
 #include "render/raycast.h"
+#include "tests/textures_bmp.h"
 #include "textures/bank.h"
+#include "textures/texture.h"
 #include "world/camera.h"
 #include "world/map.h"
 
@@ -502,6 +505,69 @@ void BM_PEAK_RSS(benchmark::State& state) {
     state.counters["under_16MB"] = peakKB < 16 * 1024 ? 1 : 0;
 }
 BENCHMARK(BM_PEAK_RSS)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The slowest texture file to load: the longest run-length encoding of a 4096 x 4096 image,
+// every pixel skipped by a move of one (64 MiB), written to path once.
+void BENCH_WRITESLOWEST(const std::string& path) {
+    if (access(path.c_str(), R_OK) == 0) return;
+    std::vector<uint8_t> file = BMP_FILE(
+        {.W = 4096, .H = 4096, .BITS = 8, .HEADERONLY = true, .COLOURS = 16, .COMPRESSION = 1});
+    for (int row = 0; row < 4096; ++row) {
+        for (int x = 0; x < 4096; ++x) file.insert(file.end(), {0, 2, 1, 0});
+        file.insert(file.end(), {0, 0});
+    }
+    file.insert(file.end(), {0, 1});
+    BMP_SAVE(path.c_str(), file);
+}
+
+// Its loading, as the viewer loads a texture file: opened, checked, decoded by SDL.
+void BM_TEXTURE_SLOWEST(benchmark::State& state) {
+    const std::string path = BENCH_DIR + "/slowest.bmp";
+    BENCH_WRITESLOWEST(path);
+    static TTEXTURE t;
+    for (auto _ : state) {
+        std::string why;
+        const int fd = EXISTFILE(path.c_str(), why);
+        TEX_FIGURES figures{};
+        if (fd < 0 || TEX_READ(fd, t, figures) != nullptr) {
+            state.SkipWithError("the slowest texture file did not load");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TEXTURE_SLOWEST)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// From a SIGTERM during the loading to the viewer's end: 26 textures of the slowest kind,
+// the signal 0.2 s into the run, inside the first file's decoding.
+void BM_QUIT_LOADING(benchmark::State& state) {
+    const std::string dir = BENCH_DIR + "/slow";
+    const std::string sprites = dir + "/sprites";
+    mkdir(dir.c_str(), 0755);
+    mkdir(sprites.c_str(), 0755);
+    BENCH_WRITESLOWEST(BENCH_DIR + "/slowest.bmp");
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        symlink((BENCH_DIR + "/slowest.bmp").c_str(), (sprites + "/w" + letter + ".bmp").c_str());
+    for (auto _ : state) {
+        char* argv[] = {const_cast<char*>(GC_VIEWER), nullptr};
+        if (chdir(dir.c_str()) != 0) break;
+        const pid_t pid = BENCH_SPAWN(argv);
+        if (chdir(BENCH_DIR.c_str()) != 0 || pid <= 0) {
+            state.SkipWithError("cannot start the viewer");
+            break;
+        }
+        usleep(200000);
+        const double t0 = BENCH_NOW();
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        state.SetIterationTime(BENCH_NOW() - t0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the viewer did not end cleanly");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_QUIT_LOADING)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int BENCH_CHILD(int fd) {
     INITALL();

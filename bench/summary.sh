@@ -137,6 +137,14 @@ while IFS= read -r record; do
     elif [[ $name == BM_STARTUP* ]]; then
         row "start-up to the first flip" \
             "$(awk -v t="$(field "$record" real_time)" 'BEGIN { printf "%.1f", t }') $(field "$record" unit)" ""
+    elif [[ $name == BM_TEXTURE_SLOWEST* ]]; then
+        ms=$(field "$record" real_time)
+        row "the slowest texture file's loading" "$(awk -v t="$ms" 'BEGIN { printf "%.0f ms", t }')" \
+            "about a second at most: $(met "$ms" "<=" 1000)"
+    elif [[ $name == BM_QUIT_LOADING* ]]; then
+        ms=$(field "$record" real_time)
+        row "a quit during the loading, to the end" \
+            "$(awk -v t="$ms" 'BEGIN { printf "%.0f ms", t }')" "at most 100 ms: $(met "$ms" "<=" 100)"
     elif [[ $name == BM_PEAK_RSS* ]]; then
         rss=$(field "$record" peak_rss_MB)
         row "peak memory, no window" "$(awk -v m="$rss" 'BEGIN { printf "%.1f MB", m }')" \

@@ -4,6 +4,7 @@
 #include "app/signals.h"
 #include "tests/child.h"
 #include "tests/harness.h"
+#include "tests/textures_bmp.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -319,6 +320,52 @@ TEST_F(Program, OnTheAlternateScreenAtMostFiveDiagnosticsShowThenACount) {
     EXPECT_TRUE(std::regex_match(text, std::regex("(" + line + "){27}" + XTERM_ENTER + "(" + frame +
                                                   ")+\r\nUser-requested quit\r\n" + frame +
                                                   XTERM_LEAVE + "User-requested quit\r\n" + s)))
+        << text;
+}
+
+// A quit signal while a texture is being decoded ends the loading there, inside the file: the
+// texture loaded before it is reported, the one being decoded and those after it are not,
+// nothing is said of them, and the run ends after one frame, back on the main screen. Each
+// file is the longest run-length encoding of a 4096 x 4096 image (every pixel skipped by a
+// move of one), which takes SDL a good part of a second to decode.
+TEST_F(Program, AQuitSignalDuringTheLoadingEndsItInsideAFile) {
+    const std::string sprites = dir + "/sprites";
+    std::vector<uint8_t> slow = BMP_FILE(
+        {.W = 4096, .H = 4096, .BITS = 8, .HEADERONLY = true, .COLOURS = 16, .COMPRESSION = 1});
+    for (int row = 0; row < 4096; ++row) {
+        for (int x = 0; x < 4096; ++x) slow.insert(slow.end(), {0, 2, 1, 0});
+        slow.insert(slow.end(), {0, 0});
+    }
+    slow.insert(slow.end(), {0, 1});
+    const std::string file = dir + "/slow.bmp";
+    ASSERT_TRUE(BMP_SAVE(file.c_str(), slow));
+    std::vector<std::string> links;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        links.push_back(sprites + "/w" + letter + ".bmp");
+        ASSERT_EQ(symlink(file.c_str(), links.back().c_str()), 0);
+    }
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        EXEC("dummy");
+    }
+    std::string text;
+    const bool first = CHILD_READ(master, text, [](const std::string& t) {
+        return t.find("sprites/wA.bmp 4096 div 1=4096\r\n") != std::string::npos;
+    });
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(ENDS(pid, master, text));
+    close(master);
+    for (const std::string& link : links) unlink(link.c_str());
+    unlink(file.c_str());
+    EXPECT_EQ(CHILD_DESCRIBE(CHILD_WAIT(pid)), "exit 0") << text;
+    ASSERT_TRUE(first) << text;
+    EXPECT_EQ(text.find("wB.bmp"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("[^]*sprites/wA\\.bmp 4096 div 1=4096\r\nUser-requested quit\r\n" +
+                         XTERM_ENTER + "[^]*" + XTERM_LEAVE + PROG_STATUS)))
         << text;
 }
 

@@ -48,6 +48,8 @@ bench() {
     bench BM_SWEEP/ahead_63/manual_time fill_us=7.9 frame_us=43 ratio=5.42 ratio_p10=5.4
     UNIT=ms bench BM_STARTUP/iterations:20/manual_time real_time=31.52
     UNIT=ms bench BM_PEAK_RSS/iterations:3 peak_rss_MB=16.25 under_16MB=0
+    UNIT=ms bench BM_TEXTURE_SLOWEST/iterations:5 real_time=481.7
+    UNIT=ms bench BM_QUIT_LOADING/iterations:5/manual_time real_time=42.3
     echo '  ]'
     echo '}'
 } >"$work/frame.json"
@@ -72,7 +74,7 @@ awk '/^\|/ {
         next }
     { inside = 0 }
     END { exit bad }' "$out" >"$work/aligned" || fail "columns do not line up: $(cat "$work/aligned")"
-[ "$(grep -c '^|' "$out")" -eq 46 ] || fail "not 46 table lines"
+[ "$(grep -c '^|' "$out")" -eq 48 ] || fail "not 48 table lines"
 
 # row CELL...: a table has a row of exactly those cells.
 row() {

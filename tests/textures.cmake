@@ -16,24 +16,16 @@ if(GC_FUZZ)
     add_subdirectory(fuzz)
 endif()
 
-# The web build's texture decoder (stb_image, from Debian's libstb-dev), run natively against
-# SDL's. Built where libstb-dev is installed (`make web` and `make check` install it); the
-# browser test of the web build itself runs in `make check`.
-if(EXISTS ${GC_STB_DIR}/stb_image.h)
-    gc_gtest(textures_web_test textures_web_test.cpp fuzz/textures_both.cpp
-        ${PROJECT_SOURCE_DIR}/textures/texture_web.cpp)
-    target_include_directories(textures_web_test SYSTEM PRIVATE ${GC_STB_DIR})
-    # The kinds of BMP file through both decoders under valgrind's memcheck, run by `make
-    # check` (label valgrind): a texel from memory the file did not fill is a use of
-    # uninitialised memory once compared. Not in the sanitizer build, which valgrind cannot run.
-    if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-        add_test(NAME textures_web_valgrind
-            COMMAND valgrind --error-exitcode=1 --track-origins=yes
-                $<TARGET_FILE:textures_web_test> --gtest_filter=WebTexturesKinds.*)
-        set_tests_properties(textures_web_valgrind PROPERTIES
-            LABELS valgrind ENVIRONMENT "SDL_VIDEODRIVER=dummy")
-    endif()
-else()
-    message(STATUS "textures_web_test: left out, as libstb-dev is missing "
-        "(scripts/install-deps web installs it)")
+# Our own texture decoder, the web build's, against the desktop's: every kind of BMP file
+# through both, natively.
+gc_gtest(textures_web_test textures_web_test.cpp fuzz/textures_both.cpp fuzz/textures_input.cpp)
+# The kinds of BMP file through both decoders under valgrind's memcheck, run by `make check`
+# (label valgrind): a texel from memory the file did not fill is a use of uninitialised
+# memory once compared. Not in the sanitizer build, which valgrind cannot run.
+if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    add_test(NAME textures_web_valgrind
+        COMMAND valgrind --error-exitcode=1 --track-origins=yes
+            $<TARGET_FILE:textures_web_test> --gtest_filter=WebTexturesKinds.*)
+    set_tests_properties(textures_web_valgrind PROPERTIES
+        LABELS valgrind ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 endif()

@@ -239,14 +239,14 @@ inline bool BMP_WRITE(const char* path, const BMP_FIXTURE& s) {
     return BMP_SAVE(path, BMP_FILE(s));
 }
 
-// A kind of BMP file the desktop's and the web's decoders are compared on, and whether each
-// decodes it (where both do, the texels and figures must be the same; where the web does not,
-// it says why in words).
+// A kind of BMP file the desktop's and the web's decoders are compared on, and whether both
+// decode it (then with the same texels and figures) or both refuse it (in WHY's words, where
+// given).
 struct BMP_KIND {
     std::string NAME;
     std::vector<uint8_t> FILE;
-    bool DESKTOP;
-    bool WEB;
+    bool DECODES;
+    std::string WHY = {};
 };
 
 // file with the 32-bit field at at set to v.
@@ -256,8 +256,9 @@ inline std::vector<uint8_t> BMP_PATCH32(std::vector<uint8_t> file, size_t at, ui
 }
 
 // Every kind the decoders are compared on: each header version, palette depth, pixel depth
-// with and without a palette, bit-field layout and rule-breaking layout, and what the web
-// refuses. The fuzzer's seeds, and a test of both decoders in the suite.
+// with and without a palette, bit-field layout (those SDL has no pixel format for too),
+// rule-breaking layout, run-length data at and past its bound, and what both refuse. The
+// fuzzer's seeds, and a test of both decoders in the suite.
 inline std::vector<BMP_KIND> BMP_KINDS() {
     // Indices 252 ... 255 of a full 256-colour palette, and the widest range of 16-bit words:
     // every 5- and 6-bit channel value appears in the top-left 128 x 128.
@@ -272,26 +273,27 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
         return static_cast<uint32_t>(x * 8) << 20 | static_cast<uint32_t>(y * 8) << 10 |
                static_cast<uint32_t>((x * 3 + y * 5) % 1024) | 0xC0000000u;
     };
+    const std::string noJpeg =
+        "BMP files holding JPEG or PNG data cannot be decoded: save the file uncompressed";
+    const auto words2310 = [](int x, int y) { return static_cast<uint32_t>(x * 977 + y * 131); };
     std::vector<BMP_KIND> k = {
-        {"1-bit palette", BMP_FILE({.W = 13, .H = 5, .BITS = 1}), true, true},
-        {"2-bit palette", BMP_FILE({.W = 7, .H = 5, .BITS = 2}), true, true},
-        {"4-bit palette", BMP_FILE({.W = 9, .H = 5, .BITS = 4}), true, true},
-        {"8-bit palette", BMP_FILE({.W = 9, .H = 7, .BITS = 8}), true, true},
-        {"8-bit palette, top-down", BMP_FILE({.W = 9, .H = 7, .BITS = 8, .TOPDOWN = true}), true,
-         true},
-        {"8-bit, indices 252 to 255", BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top}), true,
-         true},
-        {"4-bit, 3 colours used", BMP_FILE({.W = 6, .H = 4, .BITS = 4, .COLOURS = 3}), true, true},
-        {"8-bit, colours-used 0", BMP_FILE({.W = 6, .H = 4, .BITS = 8, .CLRUSED = 0}), true, true},
-        {"OS/2 1-bit", BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 12}), true, true},
-        {"OS/2 2-bit", BMP_FILE({.W = 7, .H = 5, .BITS = 2, .HEADER = 12}), true, true},
-        {"OS/2 4-bit", BMP_FILE({.W = 9, .H = 5, .BITS = 4, .HEADER = 12}), true, true},
+        {"1-bit palette", BMP_FILE({.W = 13, .H = 5, .BITS = 1}), true},
+        {"2-bit palette", BMP_FILE({.W = 7, .H = 5, .BITS = 2}), true},
+        {"4-bit palette", BMP_FILE({.W = 9, .H = 5, .BITS = 4}), true},
+        {"8-bit palette", BMP_FILE({.W = 9, .H = 7, .BITS = 8}), true},
+        {"8-bit palette, top-down", BMP_FILE({.W = 9, .H = 7, .BITS = 8, .TOPDOWN = true}), true},
+        {"8-bit, indices 252 to 255", BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top}), true},
+        {"4-bit, 3 colours used", BMP_FILE({.W = 6, .H = 4, .BITS = 4, .COLOURS = 3}), true},
+        {"8-bit, colours-used 0", BMP_FILE({.W = 6, .H = 4, .BITS = 8, .CLRUSED = 0}), true},
+        {"OS/2 1-bit", BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 12}), true},
+        {"OS/2 2-bit", BMP_FILE({.W = 7, .H = 5, .BITS = 2, .HEADER = 12}), true},
+        {"OS/2 4-bit", BMP_FILE({.W = 9, .H = 5, .BITS = 4, .HEADER = 12}), true},
         {"OS/2 8-bit, indices 252 to 255",
-         BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top, .HEADER = 12}), true, true},
-        {"OS/2 24-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = 12}), true, true},
-        {"16-bit 5-5-5", BMP_FILE({.W = 128, .H = 128, .BITS = 16, .VALUE = words}), true, true},
+         BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top, .HEADER = 12}), true},
+        {"OS/2 24-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = 12}), true},
+        {"16-bit 5-5-5", BMP_FILE({.W = 128, .H = 128, .BITS = 16, .VALUE = words}), true},
         {"16-bit 5-6-5",
-         BMP_FILE({.W = 128, .H = 128, .BITS = 16, .BITFIELDS = true, .VALUE = words}), true, true},
+         BMP_FILE({.W = 128, .H = 128, .BITS = 16, .BITFIELDS = true, .VALUE = words}), true},
         {"16-bit 1-5-5-5, 56-byte header",
          BMP_FILE({.W = 128,
                    .H = 64,
@@ -300,7 +302,7 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                    .VALUE = words,
                    .HEADER = 56,
                    .MASKS = {0x7C00, 0x03E0, 0x001F, 0x8000}}),
-         true, true},
+         true},
         {"16-bit 4-4-4-4, 56-byte header",
          BMP_FILE({.W = 16,
                    .H = 16,
@@ -309,7 +311,7 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                    .VALUE = words4444,
                    .HEADER = 56,
                    .MASKS = {0x0F00, 0x00F0, 0x000F, 0xF000}}),
-         true, true},
+         true},
         {"16-bit 4-4-4, which SDL has no format for",
          BMP_FILE({.W = 16,
                    .H = 16,
@@ -317,22 +319,19 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                    .BITFIELDS = true,
                    .VALUE = words4444,
                    .MASKS = {0x0F00, 0x00F0, 0x000F}}),
-         false, true},
-        {"16-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 16, .COLOURS = 16}), true,
          true},
+        {"16-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 16, .COLOURS = 16}), true},
         {"16-bit 5-6-5 with a palette",
-         BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .COLOURS = 16}), true, true},
-        {"24-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 24}), true, true},
-        {"24-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COLOURS = 16}), true,
-         true},
-        {"32-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 32}), true, true},
-        {"32-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 32, .COLOURS = 2}), true, true},
-        {"32-bit bit fields", BMP_FILE({.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true}), true,
-         true},
+         BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .COLOURS = 16}), true},
+        {"24-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 24}), true},
+        {"24-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COLOURS = 16}), true},
+        {"32-bit", BMP_FILE({.W = 5, .H = 3, .BITS = 32}), true},
+        {"32-bit with a palette", BMP_FILE({.W = 5, .H = 3, .BITS = 32, .COLOURS = 2}), true},
+        {"32-bit bit fields", BMP_FILE({.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true}), true},
         {"32-bit bit fields, blue-green-red",
          BMP_FILE(
              {.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true, .MASKS = {0xFF, 0xFF00, 0xFF0000}}),
-         true, true},
+         true},
         {"32-bit alpha bit fields, 56-byte header",
          BMP_FILE({.W = 5,
                    .H = 3,
@@ -340,7 +339,7 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                    .BITFIELDS = true,
                    .HEADER = 56,
                    .MASKS = {0xFF000000, 0xFF0000, 0xFF00, 0xFF}}),
-         true, true},
+         true},
         {"32-bit 10-10-10-2, 56-byte header",
          BMP_FILE({.W = 128,
                    .H = 128,
@@ -349,61 +348,96 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                    .VALUE = words1010102,
                    .HEADER = 56,
                    .MASKS = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}}),
-         true, true},
+         true},
+        {"16-bit 2-3-1, which SDL has no format for",
+         BMP_FILE({.W = 9,
+                   .H = 4,
+                   .BITS = 16,
+                   .BITFIELDS = true,
+                   .VALUE = words2310,
+                   .MASKS = {0x0030, 0x000E, 0x0001}}),
+         true},
+        {"16-bit 3-10-3, which SDL has no format for",
+         BMP_FILE({.W = 9,
+                   .H = 4,
+                   .BITS = 16,
+                   .BITFIELDS = true,
+                   .VALUE = words2310,
+                   .MASKS = {0xE000, 0x1FF8, 0x0007}}),
+         true},
+        {"16-bit 5-6-5, a junk alpha mask in a 124-byte header",
+         BMP_FILE({.W = 9,
+                   .H = 4,
+                   .BITS = 16,
+                   .BITFIELDS = true,
+                   .VALUE = words2310,
+                   .HEADER = 124,
+                   .MASKS = {0xF800, 0x07E0, 0x001F, 0xFFFF0000}}),
+         true},
+        {"32-bit 8-8-8 in unusual places, which SDL has no format for",
+         BMP_FILE({.W = 5,
+                   .H = 3,
+                   .BITS = 32,
+                   .BITFIELDS = true,
+                   .MASKS = {0x0FF00000, 0x000FF000, 0x00000FF0}}),
+         true},
+        {"32-bit 7-8-8-8 alpha bit fields, 56-byte header, which SDL has no format for",
+         BMP_FILE({.W = 5,
+                   .H = 3,
+                   .BITS = 32,
+                   .BITFIELDS = true,
+                   .HEADER = 56,
+                   .MASKS = {0x7F000000, 0xFF0000, 0xFF00, 0xFF}}),
+         true},
         {"32-bit 12-8-12, which SDL has no format for",
          BMP_FILE({.W = 5,
                    .H = 3,
                    .BITS = 32,
                    .BITFIELDS = true,
                    .MASKS = {0xFFF00000, 0x000FF000, 0x00000FFF}}),
-         false, true},
-        {"1-bit, a palette of 256", BMP_FILE({.W = 13, .H = 5, .BITS = 1, .COLOURS = 256}), true,
          true},
-        {"4-bit, a palette of 300", BMP_FILE({.W = 9, .H = 5, .BITS = 4, .COLOURS = 300}), true,
-         true},
-        {"8-bit, a gap after the palette", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .GAP = 20}), true,
-         true},
-        {"24-bit, a gap before the pixels", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .GAP = 6}), true,
-         true},
+        {"1-bit, a palette of 256", BMP_FILE({.W = 13, .H = 5, .BITS = 1, .COLOURS = 256}), true},
+        {"4-bit, a palette of 300", BMP_FILE({.W = 9, .H = 5, .BITS = 4, .COLOURS = 300}), true},
+        {"8-bit, a gap after the palette", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .GAP = 20}), true},
+        {"24-bit, a gap before the pixels", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .GAP = 6}), true},
         {"8-bit, pixels starting inside the palette",
-         BMP_FILE({.W = 9, .H = 5, .BITS = 8, .OFFSET = 54 + 200 * 4}), true, true},
-        {"24-bit, 2 planes", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .PLANES = 2}), true, true},
-        {"8-bit, 0 planes", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .PLANES = 0}), true, true},
+         BMP_FILE({.W = 9, .H = 5, .BITS = 8, .OFFSET = 54 + 200 * 4}), true},
+        {"24-bit, 2 planes", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .PLANES = 2}), true},
+        {"8-bit, 0 planes", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .PLANES = 0}), true},
         {"1-bit, the Huffman code of OS/2's 64-byte header",
-         BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 64, .COMPRESSION = 3}), true, false},
-        {"RLE8", BMP_FILE({.W = 20, .H = 9, .BITS = 8, .RLE8 = true}), true, true},
-        {"24-bit, JPEG data", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 4}), true,
-         false},
+         BMP_FILE({.W = 13, .H = 5, .BITS = 1, .HEADER = 64, .COMPRESSION = 3}), false,
+         "Huffman-coded BMP files cannot be decoded: save the file uncompressed"},
+        {"RLE8", BMP_FILE({.W = 20, .H = 9, .BITS = 8, .RLE8 = true}), true},
+        {"24-bit, JPEG data", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 4}), false,
+         noJpeg},
+        {"24-bit, PNG data", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 5}), false,
+         noJpeg},
         {"24-bit, an unknown compression", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 9}),
-         true, false},
-        {"24-bit bit fields", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 3}), false,
-         false},
-        {"15 bits per pixel", BMP_FILE({.W = 5, .H = 3, .BITS = 15}), true, false},
+         false, "the BMP header gives an unknown compression"},
+        {"24-bit bit fields", BMP_FILE({.W = 5, .H = 3, .BITS = 24, .COMPRESSION = 3}), false},
+        {"15 bits per pixel", BMP_FILE({.W = 5, .H = 3, .BITS = 15}), false},
         {"8-bit, an index beyond the palette", BMP_FILE({.W = 9, .H = 5, .BITS = 8, .COLOURS = 2}),
-         false, false},
-        {"OS/2 8-bit, an index beyond the stored palette",
-         BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top, .HEADER = 12, .COLOURS = 16}), true,
          false},
+        {"OS/2 8-bit, an index beyond the stored palette",
+         BMP_FILE({.W = 6, .H = 4, .BITS = 8, .VALUE = top, .HEADER = 12, .COLOURS = 16}), false},
         {"8-bit, the palette past the end of the file",
-         BMP_PATCH32(BMP_FILE({.W = 9, .H = 5, .BITS = 8}), 14, 0x7FFFFFFF), false, false},
+         BMP_PATCH32(BMP_FILE({.W = 9, .H = 5, .BITS = 8}), 14, 0x7FFFFFFF), false},
         {"32-bit, overlapping bit fields",
          BMP_FILE({.W = 5, .H = 3, .BITS = 32, .BITFIELDS = true, .MASKS = {0xFF00, 0xFF0, 0xFF}}),
-         false, false},
-        {"24-bit, an info header larger than the file",
-         BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 0x83000028), false, false},
-        {"header of 24 bytes", BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 24), false,
          false},
+        {"24-bit, an info header larger than the file",
+         BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 0x83000028), false},
+        {"header of 24 bytes", BMP_PATCH32(BMP_FILE({.W = 5, .H = 3, .BITS = 24}), 14, 24), false},
     };
     // In OS/2's 64-byte header, the bit-field value means Huffman coding: the web refuses it.
     for (const uint32_t header : {52u, 56u, 64u, 108u, 124u, 44u, 200u}) {
         const std::string h = std::to_string(header) + "-byte header";
+        k.push_back({"8-bit, " + h, BMP_FILE({.W = 9, .H = 5, .BITS = 8, .HEADER = header}), true});
         k.push_back(
-            {"8-bit, " + h, BMP_FILE({.W = 9, .H = 5, .BITS = 8, .HEADER = header}), true, true});
-        k.push_back(
-            {"24-bit, " + h, BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = header}), true, true});
+            {"24-bit, " + h, BMP_FILE({.W = 5, .H = 3, .BITS = 24, .HEADER = header}), true});
         k.push_back({"16-bit 5-6-5, " + h,
                      BMP_FILE({.W = 5, .H = 3, .BITS = 16, .BITFIELDS = true, .HEADER = header}),
-                     true, header != 64});
+                     header != 64});
     }
     // Run-length data as it is given, after the header and a 16-colour palette of 4 or 8 bits.
     const auto rle = [](int w, int h, int bits, std::vector<uint8_t> data, bool topDown = false) {
@@ -419,16 +453,39 @@ inline std::vector<BMP_KIND> BMP_KINDS() {
                                        2, 9, 0, 0, 0, 4, 7, 8, 9, 10, 5, 11, 0, 1};
     const std::vector<uint8_t> rle4 = {7, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0,
                                        0, 0,    0, 2, 2, 0, 3,    0xAB, 0,    1};
-    k.push_back({"RLE8, runs, absolute indices and a move", rle(7, 4, 8, rle8), true, true});
-    k.push_back({"RLE4, runs, absolute indices and a move", rle(7, 4, 4, rle4), true, true});
-    k.push_back({"RLE8, a run past the end of its row", rle(3, 2, 8, {5, 1, 0, 1}), true, true});
-    k.push_back({"RLE8, cut before its end mark", rle(7, 4, 8, {3, 1, 0, 0, 3, 2}), false, false});
-    k.push_back({"RLE8, an index beyond the palette", rle(3, 2, 8, {3, 20, 0, 1}), true, false});
-    k.push_back({"RLE8, top-down", rle(3, 2, 8, {3, 1, 0, 1}, true), true, false});
+    k.push_back({"RLE8, runs, absolute indices and a move", rle(7, 4, 8, rle8), true});
+    k.push_back({"RLE4, runs, absolute indices and a move", rle(7, 4, 4, rle4), true});
+    k.push_back({"RLE8, a run past the end of its row", rle(3, 2, 8, {5, 1, 0, 1}), true});
+    k.push_back({"RLE8, cut before its end mark", rle(7, 4, 8, {3, 1, 0, 0, 3, 2}), false});
+    k.push_back({"RLE8, an index beyond the palette", rle(3, 2, 8, {3, 20, 0, 1}), false});
+    const std::string topDown = "a top-down BMP file cannot be run-length-compressed";
+    k.push_back({"RLE8, top-down", rle(3, 2, 8, {3, 1, 0, 1}, true), false, topDown});
+    k.push_back({"RLE4, top-down", rle(3, 2, 4, {3, 0x12, 0, 1}, true), false, topDown});
+    // The longest encoding of a 3 x 2 image, 4 * 3 * 2 + 2 * 2 + 2 bytes: each pixel skipped
+    // by a move of one, each row ended, then the end mark. One move more is past the bound.
+    std::vector<uint8_t> longest;
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 3; ++x) longest.insert(longest.end(), {0, 2, 1, 0});
+        longest.insert(longest.end(), {0, 0});
+    }
+    longest.insert(longest.end(), {0, 1});
+    k.push_back({"RLE8, the longest encoding of its image", rle(3, 2, 8, longest), true});
+    longest.insert(longest.begin(), {0, 2, 1, 0});
+    k.push_back({"RLE8, longer than any encoding of its image", rle(3, 2, 8, longest), false,
+                 "the BMP run-length data is longer than any encoding of its image"});
+    k.push_back({"RLE4, longer than any encoding of its 1 x 1 image",
+                 rle(1, 1, 4, {0, 2, 1, 0, 0, 2, 1, 0, 0, 1}), false,
+                 "the BMP run-length data is longer than any encoding of its image"});
+    k.push_back({"RLE8, bytes after its end mark", rle(3, 2, 8, {3, 1, 0, 1, 0, 0, 7, 7}), true});
+    k.push_back({"RLE8, runs drawing more pixels than the image has",
+                 rle(2, 2, 8, {4, 1, 1, 2, 0, 1}), false,
+                 "the BMP run-length data draws more pixels than its image has"});
+    k.push_back({"RLE4, a move that moves nowhere", rle(4, 2, 4, {2, 0x11, 0, 2, 0, 0, 0, 1}),
+                 false, "the BMP run-length data holds a move that moves nowhere"});
     k.push_back(
-        {"RLE8 at 4 bits per pixel", BMP_PATCH32(rle(3, 2, 4, {3, 1, 0, 1}), 30, 1), true, false});
+        {"RLE8 at 4 bits per pixel", BMP_PATCH32(rle(3, 2, 4, {3, 1, 0, 1}), 30, 1), false});
     std::vector<uint8_t> cut = BMP_FILE({.W = 9, .H = 5, .BITS = 24});
     cut.pop_back();
-    k.push_back({"24-bit, the pixel data cut short", cut, false, false});
+    k.push_back({"24-bit, the pixel data cut short", cut, false});
     return k;
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,9 +93,8 @@ std::vector<HOSTILE> HOSTILES() {
 TEST(HostileTextures, DecodeOrRefuseWithinBounds) {
     for (const HOSTILE& h : HOSTILES()) {
         SCOPED_TRACE(h.NAME);
-        const uint8_t none = 0;
-        const bool decoded = FUZZ_TEXTURE(h.FILE.empty() ? &none : h.FILE.data(), h.FILE.size());
-        EXPECT_EQ(decoded, h.DECODES) << SDL_GetError();
+        std::string why;
+        EXPECT_EQ(FUZZ_TEXTURE(h.FILE.data(), h.FILE.size(), &why), h.DECODES) << why;
     }
 }
 
@@ -118,13 +116,14 @@ TEST(HostileTextures, PixelDataMustHoldEveryPaddedRow) {
         ASSERT_EQ(file.size(), offset + 3 * c.rowBytes);
         EXPECT_EQ(TEX_CHECKHEADER(file.data(), file.size(), static_cast<int64_t>(file.size())),
                   nullptr);
-        EXPECT_TRUE(FUZZ_TEXTURE(file.data(), file.size())) << SDL_GetError();
+        std::string why;
+        EXPECT_TRUE(FUZZ_TEXTURE(file.data(), file.size(), &why)) << why;
         const char* shortBy1 =
             TEX_CHECKHEADER(file.data(), file.size(), static_cast<int64_t>(file.size()) - 1);
         EXPECT_STREQ(shortBy1 != nullptr ? shortBy1 : "accepted",
                      "the BMP pixel data is truncated");
-        EXPECT_FALSE(FUZZ_TEXTURE(file.data(), file.size() - 1));
-        EXPECT_STREQ(SDL_GetError(), "the BMP pixel data is truncated");
+        EXPECT_FALSE(FUZZ_TEXTURE(file.data(), file.size() - 1, &why));
+        EXPECT_EQ(why, "the BMP pixel data is truncated");
     }
 }
 

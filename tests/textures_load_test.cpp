@@ -200,6 +200,20 @@ TEST_F(TextureFiles, LoadsCompleteFilesInTheirTrueColours) {
              uint32_t v = raw1010102(x, y);
              return (v >> 22 & 0xFF) << 16 | (v >> 12 & 0xFF) << 8 | (v >> 2 & 0xFF);
          }},
+        // A layout SDL has no pixel format for, decoded by our own decoder: its figures are
+        // those of the image as it decodes it, each 4-bit channel widened to 8 bits.
+        {"16-bit 4-4-4",
+         BMP_STRING({.W = 16,
+                     .H = 16,
+                     .BITS = 16,
+                     .BITFIELDS = true,
+                     .VALUE = raw555,
+                     .MASKS = {0x0F00, 0x00F0, 0x000F}}),
+         false, 16, 16, "sprites/wA.bmp 32 div 2=16",
+         [&](int x, int y) {
+             uint32_t v = raw555(x, y);
+             return (v >> 8 & 15) * 17 << 16 | (v >> 4 & 15) * 17 << 8 | (v & 15) * 17;
+         }},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,18 +1,18 @@
-// Tests of the web build's texture decoder, run natively: for each file, stb_image's texture
-// and report figures must be SDL's, and what SDL refuses must be refused for the same reason.
+// Tests of the web build's texture decoder, our own, run natively: for each file, its texture
+// and report figures must be the desktop's, and what the desktop refuses it must refuse.
 #include "tests/fuzz/textures_both.h"
 #include "tests/harness.h"
 #include "tests/textures_bmp.h"
-#include "textures/texture_sdl.h"
-#include "textures/texture_web.h"
+#include "textures/decoder.h"
+#include "textures/texture.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,7 +34,7 @@ std::unique_ptr<DECODED> DECODE(const std::string& path, bool web) {
         d->why = "cannot open " + path;
         return d;
     }
-    const char* why = web ? TEX_READWEB(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
+    const char* why = web ? TEX_READOWN(fd, d->tex, d->figures) : TEX_READ(fd, d->tex, d->figures);
     if (why != nullptr) d->why = why;
     return d;
 }
@@ -124,60 +124,37 @@ TEST_F(WebTextures, RefuseWhatTheHeaderCheckRefuses) {
     }
 }
 
-namespace {
-
-// A file of SIZE bytes whose first ones are HEAD and the rest zeros, read through a stdio
-// stream without a buffer, counting the bytes read.
-struct LONGFILE {
-    std::vector<uint8_t> HEAD;
-    int64_t SIZE = 0;
-    int64_t POS = 0;
-    int64_t READ = 0;
-};
-
-std::FILE* OPENLONG(LONGFILE& file) {
-    cookie_io_functions_t io{};
-    io.read = [](void* c, char* buf, size_t len) -> ssize_t {
-        auto& f = *static_cast<LONGFILE*>(c);
-        const int64_t n = std::clamp<int64_t>(f.SIZE - f.POS, 0, static_cast<int64_t>(len));
-        for (int64_t i = 0; i < n; ++i) {
-            const auto at = static_cast<size_t>(f.POS + i);
-            buf[i] = static_cast<char>(at < f.HEAD.size() ? f.HEAD[at] : 0);
-        }
-        f.POS += n;
-        f.READ += n;
-        return static_cast<ssize_t>(n);
-    };
-    io.seek = [](void* c, off64_t* offset, int whence) -> int {
-        auto& f = *static_cast<LONGFILE*>(c);
-        f.POS = *offset + (whence == SEEK_CUR ? f.POS : whence == SEEK_END ? f.SIZE : 0);
-        *offset = f.POS;
-        return 0;
-    };
-    std::FILE* stream = fopencookie(&file, "rb", io);
-    if (stream != nullptr) setvbuf(stream, nullptr, _IONBF, 0);
-    return stream;
-}
-
-} // namespace
-
-TEST(WebTexturesLong, ReadOnlyTheHeaderAndTheDataItDeclares) {
-    // 4 x 4 pixels followed by 1.5 GiB of padding, at 24 bits (read by stb_image) and 2
-    // (by our own decoder): the padding is never read.
-    for (const int bits : {24, 2}) {
-        SCOPED_TRACE(bits);
-        LONGFILE file{.HEAD = BMP_FILE({.W = 4, .H = 4, .BITS = bits})};
-        file.SIZE = int64_t{3} << 29;
-        std::FILE* stream = OPENLONG(file);
-        ASSERT_NE(stream, nullptr);
-        auto t = std::make_unique<TTEXTURE>();
-        TEX_FIGURES figures{};
-        const char* why = TEX_DECODEWEB(stream, *t, figures);
-        std::fclose(stream);
-        EXPECT_EQ(why, nullptr) << why;
-        EXPECT_EQ(t->W, 4);
-        EXPECT_LE(file.READ, 2 * static_cast<int64_t>(file.HEAD.size()));
+// Files of 2 GiB and more, made sparse: a valid file padded to 2 and to 4 GiB, or with its
+// pixel data 3 GiB in, decodes on both builds as it does unpadded, and 2 GiB of zeros is
+// refused by both as what it is.
+TEST_F(WebTextures, FilesOfTwoGibibytesAndMoreGetTheirTrueOutcome) {
+    const std::string path = WRITE({.W = 8, .H = 8, .BITS = 24});
+    const auto unpadded = DECODE(path, false);
+    ASSERT_EQ(unpadded->why, "");
+    for (const int64_t size : {int64_t{2} << 30, int64_t{4} << 30, (int64_t{4} << 30) + 70}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        EXPECT_SAMEDECODING(path);
+        EXPECT_EQ(DECODE(path, true)->tex.PIX[3][5], unpadded->tex.PIX[3][5]);
     }
+    // Pixel data 3 GiB into the file, beyond SDL 1.2's 32-bit positions: decoded all the same.
+    std::vector<uint8_t> far = BMP_FILE({.W = 8, .H = 8, .BITS = 24});
+    const std::vector<uint8_t> pixels(far.begin() + 54, far.end());
+    far = BMP_PATCH32(far, 10, 3u << 30);
+    far.resize(54);
+    const std::string farPath = (dir / "far.bmp").string();
+    ASSERT_TRUE(BMP_SAVE(farPath.c_str(), far));
+    const int fd = open(farPath.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(pwrite(fd, pixels.data(), pixels.size(), off_t{3} << 30),
+              static_cast<ssize_t>(pixels.size()));
+    close(fd);
+    EXPECT_SAMEDECODING(farPath);
+    EXPECT_EQ(DECODE(farPath, false)->tex.PIX[3][5], unpadded->tex.PIX[3][5]);
+    const std::string zeros = (dir / "zeros.bmp").string();
+    ASSERT_TRUE(BMP_SAVE(zeros.c_str(), {0}));
+    ASSERT_EQ(truncate(zeros.c_str(), int64_t{2} << 30), 0);
+    EXPECT_EQ(DECODE(zeros, false)->why, "not a BMP file");
+    EXPECT_EQ(DECODE(zeros, true)->why, "not a BMP file");
 }
 
 TEST(WebTexturesKinds, EveryKindDecodesAsOnTheDesktopOrIsRefusedInWords) {
@@ -185,7 +162,10 @@ TEST(WebTexturesKinds, EveryKindDecodesAsOnTheDesktopOrIsRefusedInWords) {
         SCOPED_TRACE(k.NAME);
         const FUZZ_OUTCOME o = FUZZ_BOTH(k.FILE.data(), k.FILE.size());
         EXPECT_EQ(o.DIFFER, "");
-        EXPECT_EQ(o.DESKTOP.empty(), k.DESKTOP) << o.DESKTOP;
-        EXPECT_EQ(o.WEB.empty(), k.WEB) << o.WEB;
+        EXPECT_EQ(o.DESKTOP.empty(), k.DECODES) << o.DESKTOP;
+        if (!k.WHY.empty()) {
+            EXPECT_EQ(o.DESKTOP, k.WHY);
+            EXPECT_EQ(o.WEB, k.WHY);
+        }
     }
 }

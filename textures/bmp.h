@@ -1,5 +1,6 @@
 // BMP file rules shared by the desktop and web decoders: the little-endian field readers, the
-// header check against the file size, the decoded image's layout and the file's own layout.
+// header and layout checks, the run-length data's bound, the decoded image's layout and the
+// file's own layout.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,12 @@ int64_t TEX_DECODEDPITCH(int64_t width, uint32_t bits);
 
 // Checks a BMP header against the size of its file before anything trusts it. head holds
 // the first len bytes of the file (len may be short). Returns nullptr if the file may be
-// decoded, otherwise the reason.
+// decoded, otherwise the reason. Refused besides a header that lies about the file: Huffman,
+// JPEG and PNG data and unknown compressions, run-length data top-down or at a depth it is
+// not for, depths other than 1, 2, 4, 8, 16, 24 and 32 bits, bit fields that are not three
+// separate runs of bits within the depth, and header sizes other than 12 and from 40 bytes
+// on. Both builds refuse these in the same words, before any decoder sees the file: some of
+// them SDL would decode into colours the file never meant.
 const char* TEX_CHECKHEADER(const uint8_t* head, size_t len, int64_t fileSize);
 
 // The compression field's values: none, run-length at 8 and at 4 bits, bit fields (or, at
@@ -54,6 +60,24 @@ struct TEX_BMPLAYOUT {
     // the depth implies (5-5-5 at 15 and 16 bits, 8-8-8 at 24 and 32); none up to 8 bits.
     uint32_t MASK[4];
 };
+
+// The most bytes of run-length data a W x H image can take (see bmp.cpp for its derivation).
+int64_t TEX_RUNBOUND(int64_t width, int64_t height);
+
+// Checks the run-length data of a file of layout l: data holds its first len bytes after the
+// pixel offset, all of them or TEX_RUNBOUND's worth, more telling whether the file goes on
+// past them. Returns nullptr if the data reaches its end mark within the bound, draws no more
+// pixels than the image has and moves only somewhere, otherwise the reason; stops at once,
+// with TEX_STOPPED as the reason, once TEX_OUT.stopped().
+const char* TEX_CHECKRUNS(const TEX_BMPLAYOUT& l, const uint8_t* data, int64_t len, bool more);
+
+// The number of palette entries a file of layout l and size fileSize holds before its pixel
+// data (and its end), up to the number its image has; 0 above 8 bits per pixel. A pixel whose
+// index is not below it is refused by both builds.
+uint32_t TEX_HELDCOLOURS(const TEX_BMPLAYOUT& l, int64_t fileSize);
+
+// The reason given for a pixel of index beyond the held palette (held colours in all).
+const char* TEX_BADINDEX(uint32_t held);
 
 // The layout of a BMP file from its first len bytes (at least TEX_BMPHEAD, or the whole
 // file if shorter; bytes past len read as 0). Its fields are only trusted once

@@ -102,7 +102,8 @@ void LOADWALL(const char* name, TTEXTURE& t, const std::string& folder, bool* op
     // The file is opened once: the decoder reads it through the descriptor just opened.
     TEX_FIGURES figures{};
     if (const char* failure = TEX_READ(fd, t, figures)) {
-        TEX_OUT.error(("cannot decode " + path + ": " + failure).c_str());
+        // A quit during the decoding ends the loading without a word: nothing is wrong.
+        if (!TEX_OUT.stopped()) TEX_OUT.error(("cannot decode " + path + ": " + failure).c_str());
         TEX_ABSENT(t);
         return;
     }

@@ -1,5 +1,5 @@
 // Wall texture record and loading: opens one file, has the build's decoder (SDL's on the
-// desktop, textures/texture_web.h on the web) crop it to 128 x 128, and writes its report line.
+// desktop, our own where SDL has none and on the web) crop it to 128 x 128, and reports it.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,10 @@ struct TTEXTURE {
     uint32_t PIX[TEX_SIZE][TEX_SIZE];
 };
 
+// The reason a decoder gives once TEX_OUT.stopped() tells it to stop: it looks as it goes,
+// so that a quit during the loading takes effect inside a file's decoding too.
+constexpr const char* TEX_STOPPED = "loading stopped by a quit signal";
+
 // Opens the texture file at path for reading; nothing is read. Returns its descriptor, or
 // -1 with why left empty when nothing of that name exists, or -1 with the reason why an
 // existing name cannot be opened as a file (a dangling or looping link, no permission, too
@@ -60,8 +64,9 @@ struct TEX_FIGURES {
 // Decodes the texture file open on fd (closed here) into t, each pixel of its top-left
 // 128 x 128 as red * 65536 + green * 256 + blue and the unused rest zero, and gives its report
 // figures. Returns nullptr, or the reason it cannot be decoded (t may then be partly
-// written). The build's own decoder: SDL's on the desktop (textures/texture_sdl.cpp), our
-// own with stb_image's on the web (textures/texture_web.cpp).
+// written). The build's own decoding: on the desktop SDL's, or ours where SDL has no pixel
+// format for the file (textures/texture_sdl.cpp); on the web ours alone
+// (textures/texture_web.cpp). Both give the same texels and figures, or refuse.
 const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures);
 
 // Fills t with the 1 x 1 magenta texture that stands in for an absent or undecodable file.

@@ -1,12 +1,12 @@
-// The desktop's texture decoder: the header check against the file size, SDL's decoder, the
-// crop to 128 x 128 and the colour read of each pixel.
+// The desktop's texture decoder: the shared checks, SDL's decoder through a stream over the
+// file's descriptor (or our own where SDL has no format), the crop and each pixel's colour.
 #include "textures/texture_sdl.h"
 
 #include "textures/bmp.h"
+#include "textures/decoder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -25,25 +25,6 @@ uint32_t SDL_GETPIXEL(SDL_Surface* surface, uint16_t x, uint16_t y) {
     default:
         return 0;
     }
-}
-
-SDL_Surface* TEX_DECODE(SDL_RWops* rw, int64_t fileSize) {
-    uint8_t head[54] = {};
-    size_t got = SDL_RWread(rw, head, 1, sizeof head);
-    if (const char* why = TEX_CHECKHEADER(head, got, fileSize)) {
-        SDL_SetError("%s", why);
-        return nullptr;
-    }
-    if (SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) return nullptr;
-    SDL_Surface* surface = SDL_LoadBMP_RW(rw, 0);
-    if (surface == nullptr) return nullptr;
-    int bpp = surface->format->BytesPerPixel;
-    if (surface->w <= 0 || surface->h <= 0 || bpp < 1 || bpp > 4) {
-        SDL_FreeSurface(surface);
-        SDL_SetError("the decoded image has no usable pixels");
-        return nullptr;
-    }
-    return surface;
 }
 
 void TEX_FROMSURFACE(SDL_Surface* surface, TTEXTURE& t) {
@@ -76,30 +57,144 @@ void TEX_FROMSURFACE(SDL_Surface* surface, TTEXTURE& t) {
     SDL_UnlockSurface(surface);
 }
 
-TEX_FIGURES TEX_SURFACEFIGURES(const SDL_Surface* surface) {
-    return {surface->pitch, surface->format->BytesPerPixel, surface->w};
+namespace {
+
+// SDL's words for a bit-field layout it has no surface format for.
+constexpr const char* SDL_NOFORMAT = "Unknown pixel format";
+
+// The file open on a descriptor as SDL reads it: through pread from a position of its own, a
+// 64 KiB buffer before it, so that SDL's reads of a byte at a time stay cheap.
+struct SDL_FDSTREAM {
+    int FD;
+    int64_t SIZE;
+    int64_t POS;
+    int64_t BUFAT;
+    int64_t BUFLEN;
+    uint8_t BUF[64 * 1024];
+};
+
+SDL_FDSTREAM& SDL_STREAMOF(SDL_RWops* rw) {
+    return *static_cast<SDL_FDSTREAM*>(rw->hidden.unknown.data1);
+}
+
+int SDL_FDSEEK(SDL_RWops* rw, int offset, int whence) {
+    SDL_FDSTREAM& s = SDL_STREAMOF(rw);
+    const int64_t base = whence == RW_SEEK_CUR ? s.POS : whence == RW_SEEK_END ? s.SIZE : 0;
+    const int64_t pos = base + offset;
+    if (pos < 0 || pos > INT32_MAX) {
+        SDL_SetError("the BMP file cannot be read: a seek outside it");
+        return -1;
+    }
+    s.POS = pos;
+    return static_cast<int>(pos);
+}
+
+// Whole items of size bytes, as stdio's fread gives them; fewer at the end, once a read fails
+// or once the loading is to stop (looked at with each refill of the buffer, a fraction of a
+// millisecond of SDL's decoding apart), which ends SDL's decoding there.
+int SDL_FDREAD(SDL_RWops* rw, void* ptr, int size, int maxnum) {
+    SDL_FDSTREAM& s = SDL_STREAMOF(rw);
+    if (size <= 0 || maxnum <= 0) return 0;
+    auto* out = static_cast<uint8_t*>(ptr);
+    const int64_t want = std::min<int64_t>(int64_t{size} * maxnum, s.SIZE - s.POS);
+    int64_t done = 0;
+    while (done < want) {
+        if (s.POS < s.BUFAT || s.POS >= s.BUFAT + s.BUFLEN) {
+            s.BUFAT = s.POS;
+            s.BUFLEN = std::min<int64_t>(sizeof s.BUF, s.SIZE - s.POS);
+            if (!TEX_READAT(s.FD, s.BUFAT, s.BUFLEN, s.BUF)) {
+                s.BUFLEN = 0;
+                break;
+            }
+        }
+        const int64_t n = std::min(want - done, s.BUFAT + s.BUFLEN - s.POS);
+        std::memcpy(out + done, s.BUF + (s.POS - s.BUFAT), static_cast<size_t>(n));
+        done += n;
+        s.POS += n;
+    }
+    return static_cast<int>(done / size);
+}
+
+int SDL_FDWRITE(SDL_RWops*, const void*, int, int) {
+    SDL_SetError("a texture file is only read");
+    return -1;
+}
+
+int SDL_FDCLOSE(SDL_RWops*) {
+    return 0;
+}
+
+// The last byte SDL reads of a file: the end of its pixel data or run-length data, or of the
+// palette entries it reads up to 8 bits.
+int64_t SDL_LASTBYTE(const TEX_BMPFILE& file) {
+    const TEX_BMPLAYOUT& l = file.LAYOUT;
+    const int64_t data =
+        file.RUNS.empty() ? l.H * l.ROWBYTES : static_cast<int64_t>(file.RUNS.size());
+    return std::max(l.OFFSET + data, l.PALETTEAT + int64_t{l.COLOURS} * l.ENTRY);
+}
+
+// Whether every pixel of a palettised surface indexes one of the held colours.
+bool SDL_INDICESHELD(SDL_Surface* surface, uint32_t held) {
+    for (int y = 0; y < surface->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[x] >= held) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const char* TEX_DECODESDL(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& figures) {
+    if (SDL_LASTBYTE(file) > INT32_MAX) return TEX_DECODEBMP(file, t, figures);
+    // Module-level for its 64 KiB buffer, as the bank's records are.
+    static SDL_FDSTREAM stream;
+    stream = {};
+    stream.FD = file.FD;
+    stream.SIZE = std::min<int64_t>(file.SIZE, INT32_MAX);
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) return "out of memory";
+    rw->seek = SDL_FDSEEK;
+    rw->read = SDL_FDREAD;
+    rw->write = SDL_FDWRITE;
+    rw->close = SDL_FDCLOSE;
+    rw->hidden.unknown.data1 = &stream;
+    SDL_ClearError();
+    SDL_Surface* surface = SDL_LoadBMP_RW(rw, 0);
+    SDL_FreeRW(rw);
+    if (TEX_OUT.stopped()) {
+        if (surface != nullptr) SDL_FreeSurface(surface);
+        return TEX_STOPPED;
+    }
+    if (surface == nullptr) {
+        const char* why = SDL_GetError();
+        if (file.LAYOUT.COMPRESSION == TEX_BI_BITFIELDS && std::strcmp(why, SDL_NOFORMAT) == 0)
+            return TEX_DECODEBMP(file, t, figures);
+        return why[0] != '\0' ? why : "the BMP file cannot be decoded";
+    }
+    const int bpp = surface->format->BytesPerPixel;
+    const char* why = nullptr;
+    if (surface->w <= 0 || surface->h <= 0 || bpp < 1 || bpp > 4) {
+        why = "the decoded image has no usable pixels";
+    } else if (file.LAYOUT.BITS <= 8) {
+        const uint32_t held = TEX_HELDCOLOURS(file.LAYOUT, file.SIZE);
+        SDL_LockSurface(surface);
+        if (bpp != 1 || !SDL_INDICESHELD(surface, held)) why = TEX_BADINDEX(held);
+        SDL_UnlockSurface(surface);
+    }
+    if (why == nullptr) {
+        figures = {surface->pitch, bpp, surface->w};
+        TEX_FROMSURFACE(surface, t);
+    }
+    SDL_FreeSurface(surface);
+    return why;
 }
 
 const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
-    SDL_RWops* rw = nullptr;
-    if (FILE* file = fdopen(fd, "rb")) {
-        rw = SDL_RWFromFP(file, SDL_TRUE);
-        if (rw == nullptr) std::fclose(file);
-    } else {
-        close(fd);
-        SDL_SetError("%s", std::strerror(errno));
-    }
-    SDL_Surface* surface = nullptr;
-    if (rw != nullptr) {
-        int64_t fileSize = SDL_RWseek(rw, 0, RW_SEEK_END);
-        if (fileSize >= 0 && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
-            surface = TEX_DECODE(rw, fileSize);
-        }
-        SDL_RWclose(rw);
-    }
-    if (surface == nullptr) return SDL_GetError();
-    figures = TEX_SURFACEFIGURES(surface);
-    TEX_FROMSURFACE(surface, t);
-    SDL_FreeSurface(surface);
-    return nullptr;
+    TEX_BMPFILE file;
+    const char* why = TEX_OPENBMP(fd, file);
+    if (why == nullptr) why = TEX_DECODESDL(file, t, figures);
+    close(fd);
+    return why;
 }

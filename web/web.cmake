@@ -5,12 +5,6 @@
 # is not Debian's does not find the modules they need in /usr/share/nodejs, so the web
 # preset names that folder in NODE_PATH (a no-op for Debian's own node).
 
-# Debian's single-header image decoder (GC_STB_DIR), for the textures: see texture_web.h.
-if(NOT EXISTS ${GC_STB_DIR}/stb_image.h)
-    message(FATAL_ERROR "${GC_STB_DIR}/stb_image.h is missing: install the Debian package "
-                        "libstb-dev (`make web` installs it)")
-endif()
-
 # WebAssembly SIMD (-msimd128) for all of the viewer's code: the tiles' portable vector types
 # become 128-bit WebAssembly vectors, and the compiler vectorises some of the rays' and the
 # depth buffer's code of its own accord. `make bench-web` measured the frame step at
@@ -31,7 +25,6 @@ function(gc_web_program target main simd)
     add_executable(${target} ${GC_CORE_SOURCES} textures/texture_web.cpp app/terminal_web.cpp
         app/page.cpp app/pause_web.cpp ${main})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_include_directories(${target} SYSTEM PRIVATE ${GC_STB_DIR})
     # Emscripten's own SDL 1.2, in JavaScript, drawing into the page's canvas.
     target_compile_options(${target} PRIVATE -sUSE_SDL=1)
     if(simd)

@@ -1,11 +1,11 @@
 #!/bin/bash
 # Runs a texture decoding fuzz target for a while from a fresh seed corpus of small BMP files
 # written by the fixture writer. Usage: run-fuzz.sh [SECONDS] [BUILD_DIR] [TARGET]
-# TARGET: textures_fuzz (the default, SDL's decoding path) or textures_both_fuzz (the desktop's
-# and the web's decoders compared). A crash, leak, timeout, out-of-memory input or, for the
-# second, a disagreement is saved under BUILD_DIR/fuzz-artifacts/ and makes the run fail; it
-# then belongs in tests/textures_hostile_test.cpp, or in BMP_KINDS() of tests/textures_bmp.h,
-# as a case.
+# TARGET: textures_fuzz (the default, the desktop's decoding path) or textures_both_fuzz (the
+# desktop's and the web's decoding compared). A crash, leak, timeout, out-of-memory input or,
+# for the second, a disagreement (either decoding what the other refuses, or other texels or
+# figures) is saved under BUILD_DIR/fuzz-artifacts/ and makes the run fail; it then belongs
+# in tests/textures_hostile_test.cpp, or in BMP_KINDS() of tests/textures_bmp.h, as a case.
 set -euo pipefail
 seconds=${1:-60}
 build=${2:-$(cd "$(dirname "$0")/../.." && pwd)/build-fuzz}

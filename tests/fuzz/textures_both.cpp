@@ -1,13 +1,14 @@
-// Both texture decoders over one input from memory: SDL's through an SDL_RWops, the web's
-// through a stdio stream, their textures and report figures compared.
+// Both texture decoders over one input held in a file in memory: the desktop's TEX_READ and
+// the web's, our own decoder alone, their outcomes, textures and report figures compared.
 #include "tests/fuzz/textures_both.h"
 
-#include "textures/texture_sdl.h"
-#include "textures/texture_web.h"
+#include "tests/fuzz/textures_input.h"
+#include "textures/decoder.h"
+#include "textures/texture.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -15,61 +16,48 @@ namespace {
 TTEXTURE BOTH_DESKTOP;
 TTEXTURE BOTH_WEB;
 
-// SDL's words for a bit-field layout it has no surface format for: the one refusal the web
-// may decode past.
-constexpr const char* BOTH_NOFORMAT = "Unknown pixel format";
+// The decoding of data by one build: its reason for refusing it, empty once decoded.
+std::string BOTH_DECODE(const uint8_t* data, size_t size, bool web, TTEXTURE& t,
+                        TEX_FIGURES& figures) {
+    const int fd = FUZZ_MEMFILE(data, size);
+    if (fd < 0) return "cannot hold the input in a file";
+    const char* why = web ? TEX_READOWN(fd, t, figures) : TEX_READ(fd, t, figures);
+    if (why == nullptr) return "";
+    return why[0] != '\0' ? why : "refused without a reason";
+}
 
 } // namespace
 
 FUZZ_OUTCOME FUZZ_BOTH(const uint8_t* data, size_t size) {
     FUZZ_OUTCOME o;
-    TEX_FIGURES desktop{};
-    SDL_ClearError();
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_Surface* surface = rw != nullptr ? TEX_DECODE(rw, static_cast<int64_t>(size)) : nullptr;
-    if (rw != nullptr) SDL_RWclose(rw);
-    if (surface != nullptr) {
-        desktop = TEX_SURFACEFIGURES(surface);
-        TEX_FROMSURFACE(surface, BOTH_DESKTOP);
-        SDL_FreeSurface(surface);
-    } else {
-        o.DESKTOP = SDL_GetError();
-        if (o.DESKTOP.empty()) o.DESKTOP = "refused without a reason";
+    TEX_FIGURES desktop{}, web{};
+    o.DESKTOP = BOTH_DECODE(data, size, false, BOTH_DESKTOP, desktop);
+    o.WEB = BOTH_DECODE(data, size, true, BOTH_WEB, web);
+    // No refusal is excused: wherever SDL has no format for a file, the desktop decodes it
+    // with our own decoder, and every other refusal is one both builds make.
+    if (o.WEB.empty() != o.DESKTOP.empty()) {
+        o.DIFFER = o.WEB.empty() ? "the web decodes what the desktop refuses: " + o.DESKTOP
+                                 : "the desktop decodes what the web refuses: " + o.WEB;
+        return o;
     }
-
-    TEX_FIGURES web{};
-    // An empty stream cannot be opened in memory: there is nothing to decode.
-    std::FILE* f = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : nullptr;
-    if (size == 0) {
-        o.WEB = "an empty file";
-    } else if (f == nullptr) {
-        o.WEB = "cannot open the input as a stream";
+    if (!o.WEB.empty()) return o;
+    char line[160] = "";
+    if (web.PITCH != desktop.PITCH || web.BPP != desktop.BPP || web.W != desktop.W) {
+        std::snprintf(line, sizeof line, "report figures %d div %d=%d on the web, %d div %d=%d",
+                      web.PITCH, web.BPP, web.W, desktop.PITCH, desktop.BPP, desktop.W);
+    } else if (BOTH_WEB.W != BOTH_DESKTOP.W || BOTH_WEB.H != BOTH_DESKTOP.H) {
+        std::snprintf(line, sizeof line, "%d x %d on the web, %d x %d on the desktop", BOTH_WEB.W,
+                      BOTH_WEB.H, BOTH_DESKTOP.W, BOTH_DESKTOP.H);
     } else {
-        if (const char* why = TEX_DECODEWEB(f, BOTH_WEB, web)) o.WEB = why;
-        std::fclose(f);
-    }
-
-    if (o.WEB.empty() && !o.DESKTOP.empty() && o.DESKTOP != BOTH_NOFORMAT) {
-        o.DIFFER = "the web decodes what the desktop refuses: " + o.DESKTOP;
-    } else if (o.WEB.empty() && o.DESKTOP.empty()) {
-        char line[160] = "";
-        if (web.PITCH != desktop.PITCH || web.BPP != desktop.BPP || web.W != desktop.W) {
-            std::snprintf(line, sizeof line, "report figures %d div %d=%d on the web, %d div %d=%d",
-                          web.PITCH, web.BPP, web.W, desktop.PITCH, desktop.BPP, desktop.W);
-        } else if (BOTH_WEB.W != BOTH_DESKTOP.W || BOTH_WEB.H != BOTH_DESKTOP.H) {
-            std::snprintf(line, sizeof line, "%d x %d on the web, %d x %d on the desktop",
-                          BOTH_WEB.W, BOTH_WEB.H, BOTH_DESKTOP.W, BOTH_DESKTOP.H);
-        } else {
-            for (int x = 0; x < TEX_SIZE && line[0] == '\0'; ++x) {
-                for (int y = 0; y < TEX_SIZE && line[0] == '\0'; ++y) {
-                    if (BOTH_WEB.PIX[x][y] == BOTH_DESKTOP.PIX[x][y]) continue;
-                    std::snprintf(line, sizeof line,
-                                  "texel (%d, %d) %06x on the web, %06x on the desktop", x, y,
-                                  BOTH_WEB.PIX[x][y], BOTH_DESKTOP.PIX[x][y]);
-                }
+        for (int x = 0; x < TEX_SIZE && line[0] == '\0'; ++x) {
+            for (int y = 0; y < TEX_SIZE && line[0] == '\0'; ++y) {
+                if (BOTH_WEB.PIX[x][y] == BOTH_DESKTOP.PIX[x][y]) continue;
+                std::snprintf(line, sizeof line,
+                              "texel (%d, %d) %06x on the web, %06x on the desktop", x, y,
+                              BOTH_WEB.PIX[x][y], BOTH_DESKTOP.PIX[x][y]);
             }
         }
-        o.DIFFER = line;
     }
+    o.DIFFER = line;
     return o;
 }

@@ -1,5 +1,6 @@
-// One input decoded by both texture decoders, the desktop's (SDL) and the web's, from memory:
-// shared by the differential fuzz target and the test of the BMP kinds in the suite.
+// One input decoded by both texture decoders, the desktop's (SDL's, or ours where SDL has no
+// format) and the web's (ours alone), through a file in memory: shared by the differential
+// fuzz target and the test of the BMP kinds in the suite.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,6 @@ struct FUZZ_OUTCOME {
     std::string DIFFER;  // empty if they agree, otherwise how they disagree
 };
 
-// Decodes data with both decoders. They disagree where both decode and the size, a texel or
-// a report figure differs, and where the web decodes what the desktop refuses for anything
-// but having no pixel format for the file's bit fields.
+// Decodes data with both decoders. They disagree where one decodes what the other refuses,
+// and where both decode and the size, a texel or a report figure differs.
 FUZZ_OUTCOME FUZZ_BOTH(const uint8_t* data, size_t size);

@@ -1,13 +1,14 @@
-// One input of the texture decoding path fed from memory, shared by the fuzz target and the
+// One input of the texture decoding path fed from memory, shared by the fuzz targets and the
 // regression test that replays the inputs the fuzzer once found.
 #include "tests/fuzz/textures_input.h"
 
 #include "textures/bank.h"
-#include "textures/texture_sdl.h"
+#include "textures/texture.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,18 +23,29 @@ TTEXTURE FUZZ_DARK;
 
 } // namespace
 
-bool FUZZ_TEXTURE(const uint8_t* data, size_t size) {
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (rw == nullptr) return false;
-    SDL_ClearError();
-    SDL_Surface* surface = TEX_DECODE(rw, static_cast<int64_t>(size));
-    SDL_RWclose(rw);
-    if (surface == nullptr) {
-        if (SDL_GetError()[0] == '\0') FUZZ_FAIL("refused without a reason");
+int FUZZ_MEMFILE(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("texture", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return fd;
+}
+
+bool FUZZ_TEXTURE(const uint8_t* data, size_t size, std::string* why) {
+    const int fd = FUZZ_MEMFILE(data, size);
+    if (fd < 0) FUZZ_FAIL("cannot hold the input in a file");
+    TEX_FIGURES figures{};
+    if (const char* failure = TEX_READ(fd, FUZZ_LOADED, figures)) {
+        if (failure[0] == '\0') FUZZ_FAIL("refused without a reason");
+        if (why != nullptr) *why = failure;
         return false;
     }
-    TEX_FROMSURFACE(surface, FUZZ_LOADED);
-    SDL_FreeSurface(surface);
     const TTEXTURE& t = FUZZ_LOADED;
     if (t.W < 1 || t.W > TEX_SIZE || t.H < 1 || t.H > TEX_SIZE) FUZZ_FAIL("size out of range");
     DARKWALL(FUZZ_LOADED, FUZZ_DARK);
