@@ -4,6 +4,9 @@
 
 #include "app/console.h"
 #include "app/events.h"
+#if !defined(__EMSCRIPTEN__)
+#include "app/iconname.h"
+#endif
 #include "app/pause.h"
 #if defined(__EMSCRIPTEN__)
 #include "app/page.h"
@@ -197,6 +200,9 @@ void INITALL() {
                      SYS_SCREEN->w, SYS_SCREEN->h, SYS_SCREEN->format->BytesPerPixel);
         SYS_FAIL("SDL_SetVideoMode");
     }
+#if !defined(__EMSCRIPTEN__)
+    SYS_ICONNAME("gridcaster");
+#endif
     SDL_ShowCursor(SDL_DISABLE);
     if (!SYS_NEWEVENT()) {
         SDL_SetError("out of memory");

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Real-window tests of the viewer under an X server (run through with-xvfb.sh): the window
-# is titled gridcaster, the cursor is hidden over it, Escape ends the run, and so does a close request from the
-# window manager. Usage: script XCLOSE-BINARY XCURSOR-BINARY
+# and its icon are named gridcaster, the cursor is hidden over it, Escape ends the run, and
+# so does a close request from the window manager. Usage: script XCLOSE-BINARY XCURSOR-BINARY
 set -euo pipefail
 xclose=$1
 xcursor=$2
@@ -54,6 +54,8 @@ cursor() {
 # server's own, so that a shown cursor is seen).
 start escape
 [ "$(xdotool getwindowname "$wid")" = gridcaster ] || fail "the window is not titled gridcaster"
+icon=$(xprop -id "$wid" WM_ICON_NAME) || fail "xprop failed"
+[ "$icon" = 'WM_ICON_NAME(STRING) = "gridcaster"' ] || fail "the window's icon name is not gridcaster: $icon"
 cursor hidden --window "$wid" 200 150
 cursor shown 639 479
 cursor hidden --window "$wid" 1 1
@@ -76,4 +78,4 @@ grep -qx '' "$work/close.out" && fail "close: an empty line in the log"
 [ "$(tail -c 1 "$work/close.out" | od -An -c | tr -d ' ')" != '\n' ] ||
     fail "close: a line break after the last status line"
 
-echo "the window is titled gridcaster; the cursor is hidden over it; escape and close both end the run with status 0"
+echo "the window is titled gridcaster, and so is its icon; the cursor is hidden over it; escape and close both end the run with status 0"
