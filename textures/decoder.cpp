@@ -42,13 +42,16 @@ uint32_t DEC_PIXEL(const uint8_t* row, int64_t x, uint32_t bits) {
     return v;
 }
 
-// Whether every pixel of a stored row of w pixels indexes the held palette.
-bool DEC_INDICESHELD(const uint8_t* row, int64_t w, uint32_t bits, uint32_t held) {
+} // namespace
+
+bool TEX_INDICESHELD(const uint8_t* row, int64_t w, uint32_t bits, uint32_t held) {
     for (int64_t x = 0; x < w; ++x) {
         if (DEC_PIXEL(row, x, bits) >= held) return false;
     }
     return true;
 }
+
+namespace {
 
 // Image row y of a stored row into t, up to t.W pixels: the palette's colour up to 8 bits,
 // each channel of the layout's masks widened as SDL widens it above.
@@ -159,7 +162,7 @@ const char* TEX_DECODEBMP(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& fig
         if (!DEC_UNRLE(l, file.RUNS, pitch, image)) return TEX_STOPPED;
         for (int64_t y = 0; y < l.H; ++y) {
             const uint8_t* row = image.data() + y * pitch;
-            if (!DEC_INDICESHELD(row, l.W, 8, held)) return TEX_BADINDEX(held);
+            if (!TEX_INDICESHELD(row, l.W, 8, held)) return TEX_BADINDEX(held);
             if (y < t.H) DEC_ROW(l, 8, palette.data(), row, static_cast<int>(y), t);
         }
     } else {
@@ -170,7 +173,7 @@ const char* TEX_DECODEBMP(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& fig
             const int64_t stored = l.TOPDOWN ? y : l.H - 1 - y;
             if (!TEX_READAT(file.FD, l.OFFSET + stored * l.ROWBYTES, l.ROWBYTES, row.data()))
                 return DEC_READFAILED();
-            if (l.BITS <= 8 && !DEC_INDICESHELD(row.data(), l.W, l.BITS, held))
+            if (l.BITS <= 8 && !TEX_INDICESHELD(row.data(), l.W, l.BITS, held))
                 return TEX_BADINDEX(held);
             if (y < t.H) DEC_ROW(l, l.BITS, palette.data(), row.data(), static_cast<int>(y), t);
         }
@@ -181,10 +184,14 @@ const char* TEX_DECODEBMP(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& fig
     return nullptr;
 }
 
-const char* TEX_READOWN(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
+const char* TEX_READWITH(int fd, TEX_DECODER decode, TTEXTURE& t, TEX_FIGURES& figures) {
     TEX_BMPFILE file;
     const char* why = TEX_OPENBMP(fd, file);
-    if (why == nullptr) why = TEX_DECODEBMP(file, t, figures);
+    if (why == nullptr) why = decode(file, t, figures);
     close(fd);
     return why;
+}
+
+const char* TEX_READOWN(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
+    return TEX_READWITH(fd, TEX_DECODEBMP, t, figures);
 }

@@ -31,6 +31,16 @@ const char* TEX_OPENBMP(int fd, TEX_BMPFILE& file);
 // file holds before its pixel data (never a colour from memory the file did not fill).
 const char* TEX_DECODEBMP(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& figures);
 
-// TEX_OPENBMP then TEX_DECODEBMP over the file open on fd, which is closed: TEX_READ with our
-// own decoder alone.
+// Whether every pixel of a stored row of w pixels of the given bits (8 at most) indexes the
+// held palette: below held.
+bool TEX_INDICESHELD(const uint8_t* row, int64_t w, uint32_t bits, uint32_t held);
+
+// A decoding of an opened file into t, as TEX_DECODEBMP is.
+using TEX_DECODER = const char* (*)(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& figures);
+
+// TEX_OPENBMP then decode over the file open on fd, which is closed: TEX_READ through the
+// given decoder.
+const char* TEX_READWITH(int fd, TEX_DECODER decode, TTEXTURE& t, TEX_FIGURES& figures);
+
+// TEX_READ with our own decoder alone.
 const char* TEX_READOWN(int fd, TTEXTURE& t, TEX_FIGURES& figures);

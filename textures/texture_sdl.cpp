@@ -137,9 +137,7 @@ int64_t SDL_LASTBYTE(const TEX_BMPFILE& file) {
 bool SDL_INDICESHELD(SDL_Surface* surface, uint32_t held) {
     for (int y = 0; y < surface->h; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
-            if (row[x] >= held) return false;
-        }
+        if (!TEX_INDICESHELD(row, surface->w, 8, held)) return false;
     }
     return true;
 }
@@ -192,9 +190,5 @@ const char* TEX_DECODESDL(const TEX_BMPFILE& file, TTEXTURE& t, TEX_FIGURES& fig
 }
 
 const char* TEX_READ(int fd, TTEXTURE& t, TEX_FIGURES& figures) {
-    TEX_BMPFILE file;
-    const char* why = TEX_OPENBMP(fd, file);
-    if (why == nullptr) why = TEX_DECODESDL(file, t, figures);
-    close(fd);
-    return why;
+    return TEX_READWITH(fd, TEX_DECODESDL, t, figures);
 }
