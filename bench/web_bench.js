@@ -16,6 +16,8 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 
+import { findBrowser, launch } from "../tests/browser/browsers.js";
+
 const FRAMES = 72;
 const WARMUP = 5;
 const BUILDS = ["gridcaster_webbench_simd", "gridcaster_webbench_scalar"];
@@ -112,17 +114,6 @@ function report(where, result, rounds, stat) {
   }
 }
 
-// Chromium's program: GC_CHROMIUM where set, else chromium on PATH.
-function chromium() {
-  const given = process.env.GC_CHROMIUM;
-  if (given) return given;
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const file = path.join(dir || ".", "chromium");
-    if (fs.existsSync(file)) return file;
-  }
-  return null;
-}
-
 // A page for the browser run, served from this process on a port of the loopback, with the
 // headers that isolate it across origins: only such a page's clock has a resolution of a
 // few microseconds (else 100), still too coarse for one fill, so the page's figures are
@@ -145,29 +136,23 @@ function serve() {
 // The same run in headless Chromium: each build's script put into the page, started with
 // its .wasm's bytes, then measure in the page.
 async function inChromium(builds, rounds) {
-  const program = chromium();
-  if (!program) {
+  try {
+    findBrowser("chromium");
+  } catch {
     console.log("web bench: Chromium left out: chromium is not installed " +
                 "(scripts/install-deps bench-web installs it)");
     return;
   }
-  let puppeteer;
   try {
-    puppeteer = (await import("puppeteer-core")).default;
+    await import("puppeteer-core");
   } catch {
     console.log("web bench: Chromium left out: puppeteer-core is not installed (run npm ci)");
     return;
   }
-  // Chromium's sandbox refuses to run as root.
-  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "gridcaster-webbench-"));
   const server = await serve();
-  const browser = await puppeteer.launch({
-    executablePath: program, headless: true, userDataDir: profile, args, protocolTimeout: 0,
-  });
+  const { browser, page } = await launch("chromium", profile, { protocolTimeout: 0 });
   try {
-    const page = (await browser.pages())[0] ?? (await browser.newPage());
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     if (!(await page.evaluate(() => globalThis.crossOriginIsolated))) {
       fail("the browser's page is not isolated across origins: its clock would be too coarse");

@@ -4,10 +4,11 @@
 //
 // Usage: node tools/page_screenshot.js SITE-DIR OUT.png
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+
+import {launch} from "../tests/browser/browsers.js";
+import {startServer} from "../tests/browser/server.js";
 
 // The walk: each key and the frames it is held, one paused step per frame; then the column.
 const WALK = [
@@ -15,25 +16,6 @@ const WALK = [
     ["ArrowUp", 38, 30],
 ];
 const COLUMN = 200;
-const TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-               ".json": "application/json", ".wasm": "application/wasm"};
-
-function serve(root) {
-    const server = http.createServer((request, response) => {
-        const name = decodeURIComponent(request.url.split("?")[0]).replace(/^\/+/, "") ||
-            "index.html";
-        const file = path.join(root, name);
-        if (name.includes("/") || !fs.existsSync(file)) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, {"Content-Type": TYPES[path.extname(name)] ??
-            "application/octet-stream"});
-        response.end(fs.readFileSync(file));
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // In the page: a key tapped while paused, and the status line its frame brings (written anew
 // after every frame, the same text or not).
@@ -63,16 +45,12 @@ async function main() {
         console.error(`page_screenshot: ${site} holds no web build: run make web`);
         process.exit(1);
     }
-    const server = await serve(site);
+    const server = await startServer(site);
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "gridcaster-shot-"));
-    const args = ["--disable-gpu", "--no-first-run", "--hide-scrollbars"];
-    if (process.getuid?.() === 0) args.push("--no-sandbox");
-    const browser = await puppeteer.launch({executablePath: process.env.GC_CHROMIUM ??
-        "/usr/bin/chromium", headless: true, userDataDir: profile, args});
+    const {browser, page} = await launch("chromium", profile, {args: ["--hide-scrollbars"]});
     try {
-        const page = await browser.newPage();
         await page.setViewport({width: 1560, height: 1000});
-        await page.goto(`http://127.0.0.1:${server.address().port}/`);
+        await page.goto(server.url);
         await page.waitForFunction(() => document.getElementById("status").textContent !== "",
                                    {timeout: 60000});
         await page.focus("#screen");

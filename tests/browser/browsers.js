@@ -1,8 +1,8 @@
 // The browsers the test drives through puppeteer-core: Debian's chromium over the DevTools
-// protocol and firefox-esr over WebDriver BiDi, headless, each with a fresh profile.
+// protocol and firefox-esr over WebDriver BiDi, headless, each with a fresh profile. The web
+// benchmark and the page's screenshot tool start their Chromium here too.
 import fs from "node:fs";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
 
 // Each browser: its name in the test's output, puppeteer's name for it, the setting that
 // names its program, and the programs looked for on PATH otherwise.
@@ -48,10 +48,15 @@ export function findBrowser(name) {
 
 // Starts the named browser with a profile in the folder profile and opens one page in it;
 // with scriptOff, a Firefox whose pages run no JavaScript (its driver cannot turn that off
-// for one page as Chromium's can).
-export async function launch(name, profile, {scriptOff = false} = {}) {
+// for one page as Chromium's can); args are the caller's own switches, and protocolTimeout
+// bounds a call into the page (0: no bound).
+export async function launch(name, profile,
+                             {scriptOff = false, args: extra = [],
+                              protocolTimeout = PROTOCOL_TIMEOUT_MS} = {}) {
     const executablePath = findBrowser(name);
-    const args = [];
+    // Imported here, so that finding a browser needs no npm package.
+    const puppeteer = (await import("puppeteer-core")).default;
+    const args = [...extra];
     if (name === "chromium") {
         args.push(
             "--disable-gpu",
@@ -70,7 +75,7 @@ export async function launch(name, profile, {scriptOff = false} = {}) {
         headless: true,
         userDataDir: profile,
         args,
-        protocolTimeout: PROTOCOL_TIMEOUT_MS,
+        protocolTimeout,
         defaultViewport: {width: 1000, height: 1000},
         extraPrefsFirefox: scriptOff ? {"javascript.enabled": false} : {},
     });
